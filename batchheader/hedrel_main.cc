@@ -1,0 +1,3 @@
+#include "common/host.h"
+
+int main() { host::Exit(0); }

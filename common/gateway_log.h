@@ -1,0 +1,77 @@
+// GatewayLog: the reporting machinery every program shares.
+//
+// A program leaves two traces: lines on the console and one-line records in
+// a log file that several programs of the suite may share.  A record is
+//
+//   flag SP dd SP Mon SP hh:mm:ss SP TAG SP message CR LF
+//
+// e.g. "+ 05 Mar 14:02:33 PALLAMAR Begin version 0.86".  The month name comes
+// from the month string (twelve 3-byte names).  The log file is opened,
+// appended to and closed for every record, so programs can share it in turn.
+// The log name "NUL" in any case means that nothing is written.
+//
+// Flags: "+" start, end and ordinary events; "!" errors and warnings; ":"
+// summaries and progress; "#" a run that found nothing to do.
+//
+// The program always leaves through EndProgram or FinishProgram, which write
+// the "End (n)" record, close every file and exit with the exit code.
+#ifndef COMMON_GATEWAY_LOG_H_
+#define COMMON_GATEWAY_LOG_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gw {
+
+inline constexpr std::string_view kDefaultMonthString =
+    "JanFebMarAprMayJunJulAugSepOctNovDec";
+
+// The 3-byte name of month 1..12 from a 36-byte month string.
+std::string MonthName(std::string_view month_string, int month);
+
+struct GatewayLog {
+  std::string log_name = "NUL";
+  std::string month_string = std::string(kDefaultMonthString);
+  std::string program_tag;  // "PALLAMAR", "SATCHET", ...
+  std::string version;      // "0.86", "0.8 BETA", ...
+  std::string message;
+  std::string flag;
+  int16_t exit_code = 0;
+  // Quellin and Pallamar with QUIET: FinishProgram skips "Finished!".
+  bool quiet = false;
+};
+
+// True when the log name means "no log" ("NUL" in any case).
+bool LogIsNull(const GatewayLog& log);
+// Stores the name and writes the "Begin version <version>" record, flag "+".
+void SetLogName(GatewayLog* log, std::string_view name);
+// Appends the current message with the current flag as one record.  Does not
+// look at the log name being "NUL" beyond opening it (the null device).
+// A log that cannot be opened or written is reported on the console only.
+void LogLine(GatewayLog* log);
+// Writes the message as a console line, then logs it unless the log is NUL.
+void Report(GatewayLog* log);
+// Sets the flag to "!" and reports.
+void ReportError(GatewayLog* log);
+// Shorthands that set the message (and flag) first.
+void Report(GatewayLog* log, std::string_view flag, std::string_view message);
+void ReportError(GatewayLog* log, std::string_view message);
+// An empty console line, ReportError, EndProgram.
+[[noreturn]] void FatalError(GatewayLog* log);
+// Sets the exit code and message, then FatalError.
+[[noreturn]] void FatalError(GatewayLog* log, int exit_code,
+                             std::string_view message);
+// Two empty console lines, the "End (n)" record, every file closed, exit.
+[[noreturn]] void EndProgram(GatewayLog* log);
+// Unless quiet: an empty line and "Finished!"; then EndProgram.
+[[noreturn]] void FinishProgram(GatewayLog* log);
+
+// "(Err = 53) text": the number with one leading space, none after it.
+std::string ErrMessage(int err, std::string_view text);
+// "(Err = 53 ) text": the number printed as a number field.
+std::string ErrMessagePrinted(int err, std::string_view text);
+
+}  // namespace gw
+
+#endif  // COMMON_GATEWAY_LOG_H_

@@ -1,0 +1,130 @@
+#include "common/test_support.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/gwtest.XXXXXX";
+  const char* p = mkdtemp(tmpl);
+  if (p == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = p;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+std::string TempDir::operator/(const std::string& name) const {
+  return path + "/" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return "<missing " + path + ">";
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+void MakeDirs(const std::string& path) { fs::create_directories(path); }
+
+void SetMTime(const std::string& path, long long seconds) {
+  struct utimbuf t;
+  t.actime = static_cast<time_t>(seconds);
+  t.modtime = static_cast<time_t>(seconds);
+  utime(path.c_str(), &t);
+}
+
+std::vector<std::string> ListDir(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(path)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string BuiltProgram(const std::string& program) {
+  return std::string(GATEWAY_BIN_DIR) + "/" + program;
+}
+
+RunResult RunBuilt(const std::string& program,
+                   const std::vector<std::string>& args, const std::string& cwd,
+                   const std::vector<std::string>& env) {
+  RunResult r;
+  std::string out_path = cwd + "/.stdout." + std::to_string(getpid());
+  std::string bin = BuiltProgram(program);
+  std::vector<std::string> argv_s;
+  argv_s.push_back(bin);
+  for (const auto& a : args) argv_s.push_back(a);
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> env_s;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string v = *e;
+    bool overridden = false;
+    for (const auto& x : env) {
+      std::string name = x.substr(0, x.find('='));
+      if (v.compare(0, name.size() + 1, name + "=") == 0) overridden = true;
+    }
+    if (!overridden) env_s.push_back(v);
+  }
+  for (const auto& x : env) env_s.push_back(x);
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    FILE* f = freopen(out_path.c_str(), "wb", stdout);
+    if (f == nullptr) _exit(127);
+    freopen("/dev/null", "rb", stdin);
+    execve(bin.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadFile(out_path);
+  unlink(out_path.c_str());
+  return r;
+}
+
+std::string MaskLogDates(const std::string& text) {
+  static const std::regex date(
+      "[0-9][0-9] [A-Za-z]{3} [0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+  return std::regex_replace(text, date, "DD MMM HH:MM:SS");
+}
+
+}  // namespace testing_support

@@ -1,0 +1,53 @@
+// Helpers for the tests: temporary directories, whole-file reads and writes,
+// and runs of the built programs with their console output and exit status.
+#ifndef COMMON_TEST_SUPPORT_H_
+#define COMMON_TEST_SUPPORT_H_
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh directory under /tmp, removed with everything in it on
+// destruction.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;
+  // path + "/" + name
+  std::string operator/(const std::string& name) const;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+void MakeDirs(const std::string& path);
+// Sets the last-write time of a file (seconds since the epoch).
+void SetMTime(const std::string& path, long long seconds);
+// Names in a directory, sorted (no "." or "..").
+std::vector<std::string> ListDir(const std::string& path);
+
+struct RunResult {
+  int status = -1;   // exit status, or -1 when it did not exit normally
+  std::string out;   // everything written to standard output
+};
+
+// Runs build/bin/<program> with `args` in directory `cwd`, with the extra
+// environment variables `env` ("NAME=value") added to the current ones.
+RunResult RunBuilt(const std::string& program,
+                   const std::vector<std::string>& args, const std::string& cwd,
+                   const std::vector<std::string>& env = {});
+
+// The path of build/bin/<program>.
+std::string BuiltProgram(const std::string& program);
+
+// Console output with each log date and time ("dd Mon hh:mm:ss") replaced by
+// "DD MMM HH:MM:SS", for comparing log records.
+std::string MaskLogDates(const std::string& text);
+
+}  // namespace testing_support
+
+#endif  // COMMON_TEST_SUPPORT_H_

@@ -1,0 +1,7 @@
+// Ferrit: not built yet; it only says so and ends with exit status 255.
+#include "common/host.h"
+
+int main() {
+  host::ConsoleLine("Ferrit is not part of this build yet.");
+  host::Exit(255);
+}
