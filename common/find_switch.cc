@@ -1,0 +1,70 @@
+#include "common/find_switch.h"
+
+#include <initializer_list>
+
+#include "common/text.h"
+
+namespace gw {
+namespace {
+
+// 1-based position of the first occurrence of the two-byte `form` in
+// `haystack` that stands at the start of the line or after a space; 0 when
+// there is none.  Occurrences elsewhere belong to another switch's value and
+// are stepped over.
+int FindCounting(std::string_view haystack, std::string_view form) {
+  int start = 1;
+  for (;;) {
+    int p = FindText(haystack, form, start);
+    if (p == 0) return 0;
+    if (p == 1 || haystack[p - 2] == ' ') return p;
+    start = p + 2;
+  }
+}
+
+// The value of the switch whose two-byte form begins at position p: up to
+// the next space or tab, case kept.
+std::string ValueAt(std::string_view line, int p) {
+  size_t begin = static_cast<size_t>(p) + 1;  // 0-based index after letter
+  size_t end = begin;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+  return std::string(line.substr(begin, end - begin));
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+}  // namespace
+
+std::string FindSwitch(std::string_view line, char letter,
+                       std::string_view default_value,
+                       std::string_view suffix) {
+  std::string upper = UpperCase(line);
+  char u = Upper(letter);
+  for (char lead : {'-', '/'}) {
+    const char form[2] = {lead, u};
+    int p = FindCounting(upper, std::string_view(form, 2));
+    if (p == 0) continue;
+    std::string value = ValueAt(line, p);
+    if (!suffix.empty() && (value.size() < suffix.size() ||
+                            value.compare(value.size() - suffix.size(),
+                                          suffix.size(), suffix) != 0)) {
+      value += suffix;
+    }
+    return value;
+  }
+  return std::string(default_value);
+}
+
+std::string FindSwitchCaseKept(std::string_view line, char letter,
+                               std::string_view default_value) {
+  const char u = Upper(letter);
+  const char l = Lower(letter);
+  const char forms[4][2] = {{'-', u}, {'-', l}, {'/', u}, {'/', l}};
+  for (const auto& form : forms) {
+    int p = FindCounting(line, std::string_view(form, 2));
+    if (p != 0) return ValueAt(line, p);
+  }
+  return std::string(default_value);
+}
+
+}  // namespace gw
