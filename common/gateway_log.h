@@ -67,9 +67,10 @@ void ReportError(GatewayLog* log, std::string_view message);
 // Unless quiet: an empty line and "Finished!"; then EndProgram.
 [[noreturn]] void FinishProgram(GatewayLog* log);
 
-// "(Err = 53) text": the number with one leading space, none after it.
+// "(Err = 53) " + text: the number with one leading space, none after it.
+// For example ErrMessage(53, "Can't open input file X").
 std::string ErrMessage(int err, std::string_view text);
-// "(Err = 53 ) text": the number printed as a number field.
+// "(Err = 53 ) " + text: the number printed as a number field.
 std::string ErrMessagePrinted(int err, std::string_view text);
 
 }  // namespace gw

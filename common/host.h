@@ -21,7 +21,8 @@
 // Errors.  Failures come back as the run-time error numbers that the
 // programs print in their "(Err =" messages: 53 file not found, 76 path not
 // found, 61 disk full, 70 permission denied, 67 too many files, 57 device I/O
-// error, 64 bad file name, 75 path or file access error, 62 input past end.
+// error, 64 bad file name, 75 path or file access error, 62 input past end,
+// 58 file already exists (a rename never replaces another file).
 //
 // Console.  Standard output; every line is ended by CR LF.
 #ifndef COMMON_HOST_H_
@@ -40,10 +41,12 @@ enum : int {
   kErrOutOfMemory = 7,
   kErrFileNotFound = 53,
   kErrDeviceIo = 57,
+  kErrFileExists = 58,
   kErrDiskFull = 61,
   kErrPastEnd = 62,
   kErrBadFileName = 64,
   kErrTooManyFiles = 67,
+  kErrDeviceUnavailable = 68,
   kErrPermissionDenied = 70,
   kErrPathAccess = 75,
   kErrPathNotFound = 76,

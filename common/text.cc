@@ -1,0 +1,268 @@
+#include "common/text.h"
+
+#include <cstring>
+
+namespace gw {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+// Leading spaces, an optional sign and decimal digits, accumulated in 64
+// bits modulo 2^32 (callers cut to their width).
+uint32_t ParseDecimal(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  uint32_t v = 0;
+  while (i < s.size() && IsDigit(s[i])) {
+    v = v * 10u + uint32_t(s[i] - '0');
+    ++i;
+  }
+  return negative ? 0u - v : v;
+}
+
+}  // namespace
+
+int FirstCharCode(std::string_view s) {
+  return s.empty() ? -1 : static_cast<unsigned char>(s.front());
+}
+
+int CharCodeAt(std::string_view s, int p) {
+  if (s.empty() || p < 1 || size_t(p) > s.size()) return -1;
+  return static_cast<unsigned char>(s[size_t(p) - 1]);
+}
+
+int LastCharCode(std::string_view s) {
+  return s.empty() ? -1 : static_cast<unsigned char>(s.back());
+}
+
+int FindChar(std::string_view s, char c) {
+  size_t p = s.find(c);
+  return p == std::string_view::npos ? 0 : int(p) + 1;
+}
+
+int FindCharFrom(int start, std::string_view s, char c) {
+  if (s.empty() || start < 1 || size_t(start) > s.size()) return 0;
+  size_t p = s.find(c, size_t(start) - 1);
+  return p == std::string_view::npos ? 0 : int(p) + 1;
+}
+
+int FindLastChar(std::string_view s, char c) {
+  size_t p = s.rfind(c);
+  return p == std::string_view::npos ? 0 : int(p) + 1;
+}
+
+int FindText(std::string_view s, std::string_view needle, int start) {
+  if (start < 1 || size_t(start) > s.size() + 1) return 0;
+  size_t p = s.find(needle, size_t(start) - 1);
+  return p == std::string_view::npos ? 0 : int(p) + 1;
+}
+
+int16_t ParseInt(std::string_view s) {
+  return static_cast<int16_t>(static_cast<uint16_t>(ParseDecimal(s)));
+}
+
+int32_t ParseLong(std::string_view s) {
+  return static_cast<int32_t>(ParseDecimal(s));
+}
+
+int16_t ParseHex(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  uint16_t v = 0;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    int d;
+    if (IsDigit(c)) {
+      d = c - '0';
+    } else if (c >= 'A' && c <= 'F') {
+      d = c - 'A' + 10;
+    } else if (c >= 'a' && c <= 'f') {
+      d = c - 'a' + 10;
+    } else {
+      break;
+    }
+    v = static_cast<uint16_t>(v * 16u + unsigned(d));
+  }
+  return static_cast<int16_t>(v);
+}
+
+int WordCount(std::string_view s) {
+  int n = 0;
+  bool in_word = false;
+  for (char c : s) {
+    if (c == ' ') {
+      in_word = false;
+    } else if (!in_word) {
+      in_word = true;
+      ++n;
+    }
+  }
+  return n;
+}
+
+std::string Word(std::string_view s, int n) {
+  int count = 0;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i == s.size()) break;
+    size_t end = s.find(' ', i);
+    if (end == std::string_view::npos) end = s.size();
+    if (++count == n) return std::string(s.substr(i, end - i));
+    i = end;
+  }
+  return std::string();
+}
+
+std::string TrimBlanksLeft(std::string_view s) {
+  size_t i = s.find_first_not_of(" \t");
+  return i == std::string_view::npos ? std::string() : std::string(s.substr(i));
+}
+
+std::string TrimBlanksRight(std::string_view s) {
+  size_t i = s.find_last_not_of(" \t");
+  return i == std::string_view::npos ? std::string()
+                                     : std::string(s.substr(0, i + 1));
+}
+
+std::string TrimBlanks(std::string_view s) {
+  return TrimBlanksRight(TrimBlanksLeft(s));
+}
+
+std::string TrimLeft(std::string_view s) {
+  size_t i = s.find_first_not_of(' ');
+  return i == std::string_view::npos ? std::string() : std::string(s.substr(i));
+}
+
+std::string TrimRight(std::string_view s) {
+  size_t i = s.find_last_not_of(' ');
+  return i == std::string_view::npos ? std::string()
+                                     : std::string(s.substr(0, i + 1));
+}
+
+std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+
+std::string UpperCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = Upper(c);
+  return r;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = Lower(c);
+  return r;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() &&
+         EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
+}
+
+std::string CutAtNul(std::string_view s) {
+  size_t p = s.find('\0');
+  return std::string(p == std::string_view::npos ? s : s.substr(0, p));
+}
+
+std::string PrintableOnly(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == 9 || c == 10 || (c >= 32 && c <= 126)) {
+      r.push_back(ch);
+    } else if (c == 127) {
+      r.push_back(' ');
+    }
+  }
+  return r;
+}
+
+std::string AddressSafe(std::string_view s) {
+  static const char kDropped[] = "!(),/:;<=>@";
+  std::string r;
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == 0) break;
+    if (c < 32 || c >= 127) continue;
+    if (std::strchr(kDropped, ch) != nullptr) continue;
+    r.push_back(ch);
+  }
+  return r;
+}
+
+void ReplaceChar(std::string* s, std::string_view from, std::string_view to) {
+  if (s->empty() || from.size() != 1 || to.size() != 1) return;
+  for (char& c : *s) {
+    if (c == from[0]) c = to[0];
+  }
+}
+
+void ProperName(std::string* s) {
+  if (s->empty()) return;
+  std::string& r = *s;
+  r[0] = char(static_cast<unsigned char>(r[0]) & ~0x20u);
+  if (r.size() == 1) return;
+  size_t from = 1;
+  if (r[1] == '\'') {
+    if (r.size() > 2) r[2] = char(static_cast<unsigned char>(r[2]) & ~0x20u);
+    from = 3;
+  }
+  for (size_t i = from; i < r.size(); ++i) {
+    r[i] = char(static_cast<unsigned char>(r[i]) | 0x20u);
+  }
+}
+
+std::string NumberText(int64_t n) {
+  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
+std::string DecimalText(int64_t n) { return std::to_string(n); }
+
+std::string HexText(uint32_t v) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string r;
+  do {
+    r.insert(r.begin(), kDigits[v & 15u]);
+    v >>= 4;
+  } while (v != 0);
+  return r;
+}
+
+std::string HexDigits(uint32_t v, int digits) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string r(size_t(digits), '0');
+  for (int i = digits - 1; i >= 0; --i) {
+    r[size_t(i)] = kDigits[v & 15u];
+    v >>= 4;
+  }
+  return r;
+}
+
+namespace {
+uint32_t BitValue(int n) {
+  return 1u << (static_cast<unsigned>(n - 1) & 31u);
+}
+}  // namespace
+
+uint32_t BitSet(uint32_t mask, int n) { return mask | BitValue(n); }
+uint32_t BitClear(uint32_t mask, int n) { return mask & ~BitValue(n); }
+int BitTest(uint32_t mask, int n) { return (mask & BitValue(n)) ? -1 : 0; }
+
+}  // namespace gw
