@@ -1,0 +1,191 @@
+// NewsBatch: rnews news batches, as read from the inbound directory and as
+// appended to the per-downlink outbound batches.
+//
+// Byte layout.  A batch is a sequence of articles, each introduced by a batch
+// line and followed by exactly the number of bytes that line announces:
+//
+//   "#! rnews " <length in decimal> LF
+//   <header line> LF          (one or more)
+//   LF                        (the empty line ending the headers)
+//   <body line> LF            (any number)
+//
+// The length counts every byte of the article: for each line its characters
+// plus one for its line feed (a carriage return before the line feed is an
+// ordinary, counted byte).  Bytes between the end of one article and the next
+// batch line belong to no article and are skipped, and so is everything
+// before the first batch line (the "#! cunbatch" line of a compressed batch,
+// for example).  The prefix "#! rnews " is matched without regard to case.
+//
+// Reading.  The article reader is pull style: NextEvent returns the next of
+// four events.
+//   * start of article: the announced length;
+//   * end of headers: the header lines, unfolded (a line beginning with a
+//     byte below 33 continues the previous header: its leading blanks and
+//     control bytes are removed and the rest is appended with nothing in
+//     between), and the count of announced bytes still to come;
+//   * body line: one line, streamed from the read block (never held whole);
+//   * end of batch: the file is exhausted.
+// Every raw line read costs its length plus one from the announced count.  A
+// body line that runs past the announced end is cut to exactly the bytes
+// still announced and reported as "ERROR in format of file: " + file name.
+// An article whose count runs out before its empty line is dropped without a
+// message.
+//
+// The header store keeps one article's header lines.  Its capacity is the
+// HEADERLINES setting; when an article has more header lines the store grows
+// by 10 lines (with two warnings) and keeps the larger capacity for the rest
+// of the run.  It never grows past kMaxHeaderLines lines or kMaxHeaderBytes
+// bytes of text, so hostile input cannot exhaust memory: the article reader
+// then fails with "Too many header lines in msg in".
+//
+// Writing.  An article goes out as its batch line with the new length, its
+// header lines, the empty line, and then its body lines as they arrive, each
+// line followed by a single line feed.  The new length is the header bytes as
+// written (each line plus one), plus one for the empty line, plus the count
+// still announced at the end of headers.
+#ifndef COMMON_NEWS_BATCH_H_
+#define COMMON_NEWS_BATCH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/gateway_log.h"
+#include "common/host.h"
+#include "common/line_reader.h"
+
+namespace gw {
+
+inline constexpr std::string_view kBatchLinePrefix = "#! rnews ";
+inline constexpr int kDefaultHeaderLines = 40;
+inline constexpr int kHeaderLinesGrowth = 10;
+// Upper bounds of the header store.
+inline constexpr int kMaxHeaderLines = 32767;
+inline constexpr size_t kMaxHeaderBytes = 16 * 1024 * 1024;
+
+// True when the first 9 bytes of `line`, lower-cased, are "#! rnews ".
+bool IsBatchLine(std::string_view line);
+
+// The announced length of a batch line: the text after the first 9 bytes,
+// spaces skipped, then an optional sign, decimal digits and an optional
+// fraction ("." and digits) rounded half away from zero; anything else ends
+// the number (so "1e3" is 1 and "0x10" is 0).  No digit gives 0.  Values
+// beyond the signed 32-bit range are held at its ends.
+int32_t ParseBatchLength(std::string_view line);
+
+// One article's header lines.  lines[0 .. count) are the article's lines;
+// entries at count and beyond are spare storage reused by later articles.  The
+// caller may edit, insert or remove lines (keeping count <= lines.size()).
+struct HeaderStore {
+  std::vector<std::string> lines;
+  int count = 0;
+  int capacity = kDefaultHeaderLines;  // grows by 10 when exceeded
+};
+
+// Empties the store and sets its capacity (the HEADERLINES setting).
+void ResetHeaderStore(HeaderStore* store, int capacity);
+
+enum class BatchEventKind {
+  kStartOfArticle,  // length: the announced length
+  kEndOfHeaders,    // reader->headers holds the lines; remaining
+  kBodyLine,        // line, line_lf; remaining
+  kEndOfBatch,      // owed
+};
+
+struct BatchEvent {
+  BatchEventKind kind = BatchEventKind::kEndOfBatch;
+  // kStartOfArticle: the announced length.
+  int32_t length = 0;
+  // kEndOfHeaders: the announced bytes still to come after the empty line,
+  // never more than the file can still deliver (see NextEvent); use it for
+  // the new length.  kBodyLine: what is still announced after this line.
+  int64_t remaining = 0;
+  // kBodyLine: the line without its line feed, and the same bytes followed by
+  // the line feed (write line_lf to pass the line on).  Valid until the next
+  // call on the reader.
+  std::string_view line;
+  std::string_view line_lf;
+  // kEndOfBatch: when the file ended inside an article's body, the bytes that
+  // article still owes to the length given at its end of headers; 0
+  // otherwise.  A writer that has passed the article on must pad it (see
+  // PadArticle) so the next article's batch line is not taken as body.
+  int64_t owed = 0;
+};
+
+// The article reader: one per run, opened on each inbound file in turn.  The
+// header store and its capacity live for the whole run.  Holds an open file:
+// must not be moved or copied while open.
+struct ArticleReader {
+  LineReader input;
+  HeaderStore headers;
+  GatewayLog* log = nullptr;  // warnings and format errors go here
+  std::string file_name;      // bare inbound file name, for messages
+  // State of the article being read.
+  bool in_article = false;   // a batch line has been read
+  bool in_body = false;      // the empty line after the headers has been read
+  bool have_header = false;  // a header line has been started
+  int64_t remaining = 0;     // announced length minus bytes consumed
+  int64_t owed = 0;          // bytes still owed to the length given out
+  size_t header_bytes = 0;   // text held in the store for this article
+  std::string cut;           // a cut body line with its line feed
+};
+
+// Opens `path` with the line reader (buffer size `buffer_size`, the INBUFFER
+// setting; r->input.kill_cr and min_block are kept) for reading articles.
+// `file_name` is the bare name used in messages.  When the file is empty
+// r->input.status is 0 after a successful open.  On failure returns false with
+// *err = "(Err = n) Can't open input file " + file_name (or "Error reading
+// input file " when the first block cannot be read).
+bool OpenArticleReader(ArticleReader* r, std::string_view path,
+                       std::string_view file_name, int buffer_size,
+                       std::string* err);
+
+// Returns the next event in *event.  After kEndOfBatch the file is closed and
+// further calls return kEndOfBatch again.  On a fatal failure returns false
+// with *err set to the complete message for the caller's fatal error:
+// "(Err = n) Error reading input file " + file_name, or "(Err = 7) Too many
+// header lines in msg in" + file_name.
+//
+// Side effects, through r->log: the two "!" warnings "Excessive header
+// lines-check config (HEADERLINES)" and "Attempting to increase header
+// storage area" when the store grows, and, for a cut body line, an empty
+// console line and the "!" report "ERROR in format of file: " + file_name.
+//
+// When the announced length exceeds what is left of the file, the length
+// given at kEndOfHeaders is held to the bytes the file can still deliver
+// (plus one for a missing final line feed); the reading itself still follows
+// the announced count.
+bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err);
+
+// Closes the inbound file if it is still open.
+void CloseArticleReader(ArticleReader* r);
+
+// ------------------------------------------------------------------ writing
+
+// The new length: sum of (length + 1) over lines[0 .. count), plus 1 for the
+// empty line, plus `remaining`.
+int64_t NewArticleLength(const std::string* lines, int count,
+                         int64_t remaining);
+
+// Replaces *out by the start of an outbound article: "#! rnews " + length in
+// decimal + LF, each of lines[0 .. count) + LF, and LF.  Built once and
+// written to every outbound batch that takes the article.
+void BuildArticleHead(int64_t length, const std::string* lines, int count,
+                      std::string* out);
+
+// Writes the article start built by BuildArticleHead.
+bool WriteArticleHead(host::File* f, std::string_view head, int* err);
+
+// Writes one body line as delivered by the reader (event.line_lf: the line
+// and its line feed) in one buffered write.
+bool WriteBodyLine(host::File* f, std::string_view line_lf, int* err);
+
+// Writes `owed` line feeds, completing an article whose inbound batch ended
+// before its announced length, so the outbound batch stays parseable.
+bool PadArticle(host::File* f, int64_t owed, int* err);
+
+}  // namespace gw
+
+#endif  // COMMON_NEWS_BATCH_H_
