@@ -1,0 +1,103 @@
+#include "processor/article_router.h"
+
+#include <bit>
+#include <utility>
+
+#include "common/text.h"
+
+namespace pallamar {
+
+namespace {
+
+constexpr std::string_view kDuplicateNote =
+    "          Duplicate message discarded (we are already in Path line)!\r\n";
+constexpr std::string_view kNoGroupsNote =
+    "          No newsgroups to be exported to any other node!\r\n";
+
+}  // namespace
+
+bool HasPathElement(std::string_view path, std::string_view name, size_t from) {
+  size_t pos = from;
+  while (pos <= path.size()) {
+    pos = path.find(name, pos);
+    if (pos == std::string_view::npos) return false;
+    const size_t end = pos + name.size();
+    const bool starts = pos == 0 || path[pos - 1] == '!';
+    const bool ends = end == path.size() || path[end] == '!';
+    if (starts && ends) return true;
+    pos = name.empty() ? pos + 1 : end;
+  }
+  return false;
+}
+
+NodeMask RouteArticle(const RoutingTables& t, gw::HeaderStore* headers,
+                      int32_t remaining, int64_t* new_length,
+                      std::string* console) {
+  std::string* lines = headers->lines.data();
+  // Relay-Version lines go; the storage of the removed strings is kept
+  // beyond count for later articles.
+  int kept = 0;
+  for (int i = 0; i < headers->count; ++i) {
+    if (gw::StartsWithIgnoreCase(lines[i], "RELAY-VERSION: ")) continue;
+    if (kept != i) std::swap(lines[kept], lines[i]);
+    ++kept;
+  }
+  headers->count = kept;
+
+  bool duplicate = false;
+  std::string path_value;
+  std::string groups;
+  for (int i = 0; i < headers->count; ++i) {
+    std::string& line = lines[i];
+    if (gw::StartsWithIgnoreCase(line, "PATH: ")) {
+      path_value = gw::TrimLeft(std::string_view(line).substr(6));
+      if (t.alias.empty()) continue;
+      if (path_value.compare(0, t.prefix.size(), t.prefix) == 0) {
+        if (!t.ignore_first) duplicate = true;
+      } else {
+        line = "Path: " + t.prefix + path_value;
+      }
+    } else if (gw::StartsWithIgnoreCase(line, "NEWSGROUPS: ")) {
+      groups = gw::LowerCase(gw::Trim(std::string_view(line).substr(12)));
+      if (t.verbose) console->append(line);
+    }
+  }
+  *new_length = gw::NewArticleLength(lines, headers->count, remaining);
+  if (t.verbose) {
+    console->append(" (Len =" + gw::NumberText(*new_length) + ")\r\n");
+  }
+  if (duplicate) {
+    if (t.verbose) console->append(kDuplicateNote);
+    return 0;
+  }
+
+  NodeMask mask = 0;
+  size_t start = 0;
+  while (start <= groups.size() && !groups.empty()) {
+    size_t comma = groups.find(',', start);
+    if (comma == std::string::npos) comma = groups.size();
+    mask |= LookupGroup(*t.groups, gw::Trim(std::string_view(groups).substr(
+                                       start, comma - start)));
+    start = comma + 1;
+  }
+  if (mask == 0) mask = t.nodes->default_nodes;
+
+  for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
+    const int n = std::countr_zero(rest) + 1;
+    if (n > static_cast<int>(t.nodes->nodes.size())) continue;
+    if (HasPathElement(path_value, t.nodes->nodes[n - 1].name)) {
+      mask = gw::BitClear(mask, n);
+    }
+  }
+  if (mask == 0) {
+    if (t.verbose) console->append(kNoGroupsNote);
+    return 0;
+  }
+  if (!t.alias.empty() && HasPathElement(path_value, t.alias, 1)) {
+    if (t.verbose) console->append(kDuplicateNote);
+    return 0;
+  }
+  return mask;
+}
+
+}  // namespace pallamar

@@ -1,0 +1,49 @@
+// GroupTable: the newsgroups and the downlinks that take each of them.
+//
+// One contiguous table of fixed entries: a 64-byte name field (lower case,
+// padded with spaces, longer names cut) and the subscriber NodeMask.  The
+// table is built from the newsgroup block, sorted once into ascending byte
+// order of the padded names, and then only searched.
+//
+// A name longer than 4 bytes ending in ".all" is a prefix entry: "comp.all"
+// gives the prefix "comp", which matches comp.lang.c, computers and comp.
+// Without prefix entries a lookup is a binary search for the exact name;
+// with them it scans the entries that share the name's first byte and adds
+// up every exact or prefix match.
+#ifndef PROCESSOR_GROUP_TABLE_H_
+#define PROCESSOR_GROUP_TABLE_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "processor/node_table.h"
+
+namespace pallamar {
+
+inline constexpr int kGroupNameLength = 64;
+
+struct GroupEntry {
+  char name[kGroupNameLength];  // space-padded
+  uint8_t length;               // name without its trailing spaces
+  NodeMask subscribers;
+};
+
+struct GroupTable {
+  std::vector<GroupEntry> entries;
+  bool has_prefix_entries = false;
+};
+
+// True when a (trimmed, lower-case) group line names a prefix entry.
+bool IsPrefixName(std::string_view name);
+// Appends an entry for a group line already trimmed and lower-cased; its
+// subscribers start as `subscribers`.  Sets the prefix flag for ".all" lines.
+void AddGroup(std::string_view line, NodeMask subscribers, GroupTable* table);
+// Sorts by the padded names, bytes compared as unsigned values.
+void SortGroups(GroupTable* table);
+// The downlinks taking `name` (lower case, no surrounding blanks).
+NodeMask LookupGroup(const GroupTable& table, std::string_view name);
+
+}  // namespace pallamar
+
+#endif  // PROCESSOR_GROUP_TABLE_H_

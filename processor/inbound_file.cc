@@ -1,0 +1,145 @@
+#include "processor/inbound_file.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "common/text.h"
+
+namespace pallamar {
+
+namespace {
+
+bool Fail(InboundFailure* f, int exit_code, std::string message) {
+  f->exit_code = exit_code;
+  f->message = std::move(message);
+  return false;
+}
+
+// Opens the outbound batch of every downlink in `mask` that is not open yet.
+bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
+  OutboundSet* out = run->outbound;
+  const size_t buffer = std::max<size_t>(
+      static_cast<size_t>(run->settings->out_buffer), kMinOutBuffer);
+  for (NodeMask rest = mask & ~out->open; rest != 0; rest &= rest - 1) {
+    const int bit = std::countr_zero(rest);
+    const std::string& path = run->routing.nodes->nodes[bit].output_path;
+    int err = 0;
+    if (!host::Open(path, host::OpenMode::kAppend, &out->files[bit], &err,
+                    buffer)) {
+      return Fail(failure, 6,
+                  gw::ErrMessage(err, "Can't open output file " + path));
+    }
+    out->open |= NodeMask{1} << bit;
+  }
+  return true;
+}
+
+// Writes `bytes` to the outbound batch of every downlink in `mask`.
+bool WriteToAll(InboundRun* run, NodeMask mask, std::string_view bytes,
+                InboundFailure* failure) {
+  for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
+    const int bit = std::countr_zero(rest);
+    int err = 0;
+    if (!host::Write(&run->outbound->files[bit], bytes, &err)) {
+      return Fail(
+          failure, 6,
+          gw::ErrMessage(err, "Error writing output file " +
+                                  run->routing.nodes->nodes[bit].output_path));
+    }
+  }
+  return true;
+}
+
+bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
+            InboundFailure* failure) {
+  for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
+    const int bit = std::countr_zero(rest);
+    int err = 0;
+    if (!gw::PadArticle(&run->outbound->files[bit], owed, &err)) {
+      return Fail(
+          failure, 6,
+          gw::ErrMessage(err, "Error writing output file " +
+                                  run->routing.nodes->nodes[bit].output_path));
+    }
+  }
+  return true;
+}
+
+// Reads the articles of the open reader and routes each of them.
+bool RouteArticles(InboundRun* run, InboundFailure* failure) {
+  gw::ArticleReader* reader = run->reader;
+  const bool verbose = run->settings->verbose;
+  gw::BatchEvent event;
+  std::string err;
+  std::string console;
+  std::string head;
+  NodeMask mask = 0;
+  for (;;) {
+    if (!gw::NextEvent(reader, &event, &err)) return Fail(failure, 5, err);
+    switch (event.kind) {
+      case gw::BatchEventKind::kStartOfArticle:
+        mask = 0;
+        break;
+      case gw::BatchEventKind::kEndOfHeaders: {
+        int64_t length = 0;
+        console.clear();
+        mask = RouteArticle(run->routing, &reader->headers, event.remaining,
+                            &length, &console);
+        if (verbose) host::ConsoleWrite(console);
+        if (mask == 0) break;
+        if (!OpenOutputs(run, mask, failure)) return false;
+        gw::BuildArticleHead(length, reader->headers.lines.data(),
+                             reader->headers.count, &head);
+        if (!WriteToAll(run, mask, head, failure)) return false;
+        break;
+      }
+      case gw::BatchEventKind::kBodyLine:
+        if (mask != 0 && !WriteToAll(run, mask, event.line_lf, failure)) {
+          return false;
+        }
+        break;
+      case gw::BatchEventKind::kEndOfBatch:
+        if (event.owed > 0 && mask != 0) {
+          return PadAll(run, mask, event.owed, failure);
+        }
+        return true;
+    }
+  }
+}
+
+}  // namespace
+
+bool ProcessInboundFile(InboundRun* run, const std::string& directory,
+                        const std::string& name, InboundFailure* failure) {
+  const bool verbose = run->settings->verbose;
+  const std::string path = directory + name;
+  if (verbose) host::ConsoleLine();
+  std::string err;
+  if (!gw::OpenArticleReader(run->reader, path, name, run->settings->in_buffer,
+                             &err)) {
+    return Fail(failure, 5, err);
+  }
+  if (run->reader->input.status == 0) {
+    gw::ReportError(run->log, "File " + name + " was apparently empty");
+  } else {
+    run->log->flag = ":";
+    run->log->message = "Processing inbound file: ";
+    run->log->message += path;
+    gw::LogLine(run->log);
+    if (verbose) host::ConsoleLine(run->log->message);
+    if (!RouteArticles(run, failure)) return false;
+  }
+  gw::CloseArticleReader(run->reader);
+  if (verbose) host::ConsoleLine("Deleting inbound file: " + path);
+  int del_err = 0;
+  if (!host::DeleteFile(path, &del_err)) {
+    // The file has been passed on in full; leaving it would pass it on
+    // again next run, so the batch job is told through the exit code.
+    run->log->exit_code = 5;
+    gw::ReportError(
+        run->log, gw::ErrMessage(del_err, "Can't delete inbound file " + path));
+  }
+  return true;
+}
+
+}  // namespace pallamar

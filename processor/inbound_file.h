@@ -1,0 +1,57 @@
+// Processing one inbound rnews batch: every article is read, routed and
+// appended to the outbound batch of each receiving downlink; then the
+// inbound file is deleted.
+//
+// The outbound batches are opened for appending the first time an article
+// is routed to them and stay open for the rest of the run, so articles of
+// every inbound file go to the same open files in reading order.  The body
+// of an article streams from the read block to the outbound buffers line by
+// line; it is never held in memory.
+#ifndef PROCESSOR_INBOUND_FILE_H_
+#define PROCESSOR_INBOUND_FILE_H_
+
+#include <string>
+
+#include "common/gateway_log.h"
+#include "common/host.h"
+#include "common/news_batch.h"
+#include "processor/article_router.h"
+#include "processor/node_table.h"
+#include "processor/processor_settings.h"
+
+namespace pallamar {
+
+// Write buffer under each outbound batch: the OUTBUFFER setting or this
+// much, whichever is larger (fewer system calls for the same bytes).
+inline constexpr size_t kMinOutBuffer = 64 * 1024;
+
+// The run's outbound batches.  Holds open files: it must stay in place for
+// the whole run (the end sequence flushes and closes them).
+struct OutboundSet {
+  host::File files[kMaxDownlinks];
+  NodeMask open = 0;  // downlinks whose file is open
+};
+
+// Everything the processing of the inbound files needs for the run.
+struct InboundRun {
+  const ProcessorSettings* settings = nullptr;
+  RoutingTables routing;
+  gw::GatewayLog* log = nullptr;
+  gw::ArticleReader* reader = nullptr;  // header store sized for the run
+  OutboundSet* outbound = nullptr;
+};
+
+struct InboundFailure {
+  int exit_code = 0;
+  std::string message;  // complete text for the fatal error
+};
+
+// Processes the inbound file `directory` + `name` and deletes it.  Returns
+// false with *failure filled when the run must end (the file is then left
+// in place); a file that cannot be deleted is reported and the run goes on.
+bool ProcessInboundFile(InboundRun* run, const std::string& directory,
+                        const std::string& name, InboundFailure* failure);
+
+}  // namespace pallamar
+
+#endif  // PROCESSOR_INBOUND_FILE_H_

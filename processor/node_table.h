@@ -1,0 +1,78 @@
+// NodeTable: the downlinks of the newsgroup processor and where each one's
+// outbound batch is written.
+//
+// Up to 32 downlinks, numbered 1..32 in the order of their node lines; the
+// number is the downlink's bit in a NodeMask (bit n is 2^(n-1), see
+// gw::BitSet).  A node line, trimmed of spaces and tabs and lower-cased, is
+//
+//   [>|@]...name <blanks> destination
+//
+// ">" puts the downlink into the every-group mask, "@" into the default
+// mask; the marks may be combined and repeated.  The destination is either
+// "+" and an explicit file name (its first run of "?" is filled from the
+// time of day), or a FidoNet address from which the output path is derived:
+//
+//   OUTBOUND\NNNNnnnn.ext                 own zone (or NOZONES)
+//   OUTBOUND.ZZZ\NNNNnnnn.ext             another zone
+//   <OUTBOUND's parent>domain.ZZZ\NNNNnnnn.ext   another domain
+//   ...\NNNNnnnn.PNT\PPPPPPPP.ext         a point under its boss node
+//
+// with net, node and point in upper-case hexadecimal (4, 4 and 8 digits),
+// the zone in 3 digits and ext the PKTEXT extension.  The separator is "/"
+// when OUTBOUND is a Linux path, "\" otherwise.
+#ifndef PROCESSOR_NODE_TABLE_H_
+#define PROCESSOR_NODE_TABLE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "processor/processor_settings.h"
+
+namespace pallamar {
+
+inline constexpr int kMaxDownlinks = 32;
+
+// A set of downlinks: downlink n is bit n (gw::BitSet numbering).
+using NodeMask = uint32_t;
+
+struct DownlinkNode {
+  std::string name;         // path name, lower case
+  std::string output_path;  // file the outbound batch is appended to
+};
+
+struct NodeTable {
+  std::vector<DownlinkNode> nodes;  // nodes[n - 1] is downlink n
+  NodeMask every_group = 0;         // downlinks marked ">"
+  NodeMask default_nodes = 0;       // downlinks marked "@"
+};
+
+// The output path for an address destination (already lower-cased), from
+// the own address, OUTBOUND, the extension and NOZONES.
+std::string AddressOutputPath(std::string_view destination,
+                              const ProcessorSettings& s);
+
+// An explicit file name (the text after "+") with its first run of "?"
+// replaced by a number taken from the time of day: centiseconds * 115 (a
+// 9-digit value at most) divided by 10^(9 - n) for a run of n <= 9, shown in
+// n digits with leading zeros; a longer run gets the whole product,
+// zero-padded to the run's width.
+std::string ExplicitOutputPath(std::string_view name, int32_t centiseconds);
+
+enum class NodeLineResult {
+  kEnd,      // the block's end line
+  kAdded,    // a downlink was added
+  kBad,      // no blank in the line: nothing added
+  kTooMany,  // 32 downlinks already: nothing added
+};
+
+// Reads one line of the node block.  *trimmed receives the line trimmed of
+// spaces and tabs and lower-cased (the form bad lines are reported in).
+NodeLineResult ReadNodeLine(std::string_view line, const ProcessorSettings& s,
+                            int32_t centiseconds, NodeTable* table,
+                            std::string* trimmed);
+
+}  // namespace pallamar
+
+#endif  // PROCESSOR_NODE_TABLE_H_

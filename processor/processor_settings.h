@@ -1,0 +1,50 @@
+// ProcessorSettings: the run-wide settings of the newsgroup processor.
+//
+// One record, filled with defaults at start, changed by the command line
+// (the configuration file name and the ignore-first switch) and then by the
+// keyword lines of the configuration file.  The log name and the month names
+// live in the program's GatewayLog, not here.
+//
+// The command line is taken whole, upper-cased (ASCII letters only), trimmed
+// of spaces and split into space-delimited words, examined from the last to
+// the first: a word beginning with "-" or "/" is a switch ("I" as its second
+// letter sets the ignore-first flag, any other switch is ignored); any other
+// word is the configuration file name, so the leftmost one remains.
+#ifndef PROCESSOR_PROCESSOR_SETTINGS_H_
+#define PROCESSOR_PROCESSOR_SETTINGS_H_
+
+#include <string>
+#include <string_view>
+
+#include "common/fido_address.h"
+
+namespace pallamar {
+
+inline constexpr std::string_view kVersion = "0.86";
+inline constexpr std::string_view kProgramTag = "PALLAMAR";
+inline constexpr std::string_view kDefaultConfigName = "Pallamar.Cfg";
+
+struct ProcessorSettings {
+  gw::FidoAddress own_address;     // ADDRESS, lower-cased before parsing
+  std::string alias;               // ALIAS, lower case: the own path name
+  int header_lines = 40;           // HEADERLINES
+  bool ignore_first = false;       // IGNOREFIRST / -I (each inverts)
+  int in_buffer = 2048;            // INBUFFER, bytes
+  std::string in_files;            // INFILES, case kept
+  bool kill_cr = false;            // KILLCR
+  int max_files = 100;             // MAXFILES
+  bool no_zones = false;           // NOZONES
+  std::string outbound;            // OUTBOUND, without one trailing separator
+  int out_buffer = 512;            // OUTBUFFER, bytes
+  std::string extension = ".UUT";  // PKTEXT
+  bool verbose = true;             // cleared by QUIET
+  std::string config_name = std::string(kDefaultConfigName);
+};
+
+// Applies the command line (as typed; it is upper-cased here) to *s: the
+// configuration file name and the ignore-first switch.
+void ApplyCommandLine(std::string_view command_tail, ProcessorSettings* s);
+
+}  // namespace pallamar
+
+#endif  // PROCESSOR_PROCESSOR_SETTINGS_H_
