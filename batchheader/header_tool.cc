@@ -1,0 +1,209 @@
+#include "batchheader/header_tool.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "common/find_switch.h"
+#include "common/host.h"
+#include "common/text.h"
+
+namespace hedrel {
+namespace {
+
+// The value -a yields when it is absent; an -a with no text after it yields
+// "" and so still counts as present.
+constexpr std::string_view kAbsent = "\x01";
+
+void UnexpectedError(int err, std::string_view path, int* exit_code) {
+  host::ConsoleLine("Unexpected error " +
+                    gw::HexText(static_cast<uint32_t>(err)) +
+                    "H while processing " + std::string(path) + " - skipping!");
+  *exit_code = kExitUnexpected;
+}
+
+// Copies the rest of `from` into `to` in blocks of kCopyBlock bytes.
+bool CopyRest(host::File* from, host::File* to, int* err) {
+  std::vector<char> block(kCopyBlock);
+  for (;;) {
+    size_t got = 0;
+    if (!host::Read(from, block.data(), block.size(), &got, err)) return false;
+    if (got == 0) return true;
+    if (!host::Write(to, block.data(), got, err)) return false;
+  }
+}
+
+// True when the file needs more room for its copy than the drive has left.
+bool LacksSpace(const HeaderToolSettings& s, int64_t length,
+                FreeSpaceFn free_space) {
+  uint64_t bytes = 0;
+  if (free_space == nullptr || !free_space(s.drive_number, &bytes)) {
+    return false;
+  }
+  const int64_t free = static_cast<int64_t>(
+      std::min<uint64_t>(bytes, std::numeric_limits<int64_t>::max()));
+  const int64_t header = static_cast<int64_t>(kHeaderLine.size());
+  return s.add_mode ? free - header < length : free < length;
+}
+
+// Runs the compression command on the file; sets exit code 3 on failure.
+void RunCompressor(const HeaderToolSettings& s, const std::string& path,
+                   int* exit_code) {
+  const std::string command = s.compress_command + " " + path;
+  host::ConsoleLine("Executing:  " + command);
+  host::ConsoleLine();
+  host::ConsoleFlush();
+  const int result = host::RunProgram(s.compress_command, {path});
+  host::ConsoleLine();
+  if (result < 0) {
+    // The number is printed as a number field: sign, digits, one space.
+    host::ConsoleLine("Error " + gw::NumberText(result) + " " +
+                      " in executing '" + command + "'");
+    *exit_code = kExitCompressor;
+  } else if (result > 0) {
+    host::ConsoleLine("Compression program returned error" +
+                      gw::NumberText(result));
+    *exit_code = kExitCompressor;
+  }
+}
+
+}  // namespace
+
+bool ReadSwitches(std::string_view line, HeaderToolSettings* s) {
+  s->file_mask = gw::FindSwitchCaseKept(line, 'f', "");
+  if (s->file_mask.empty()) return false;
+  DeriveMaskParts(s->file_mask, &s->dir_prefix, &s->drive_prefix,
+                  &s->drive_number);
+  s->add_mode = gw::FindSwitchCaseKept(line, 'a', kAbsent) != kAbsent;
+  s->compress_command = gw::FindSwitchCaseKept(line, 'c', "");
+  gw::ReplaceChar(&s->compress_command, "_", " ");
+  return true;
+}
+
+void DeriveMaskParts(std::string_view mask, std::string* dir_prefix,
+                     std::string* drive_prefix, int* drive_number) {
+  const bool has_drive = mask.size() >= 2 && mask[1] == ':';
+  const size_t last = static_cast<size_t>(host::LastSeparator(mask));
+  size_t keep = last;
+  if (has_drive) keep = std::max<size_t>(keep, 2);
+  *dir_prefix = std::string(mask.substr(0, keep));
+  *drive_prefix = has_drive ? std::string(mask.substr(0, 2)) : std::string();
+  *drive_number = 0;
+  if (has_drive) {
+    char letter = mask[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    // Only A: to Z: name drives; any other byte before the colon names none
+    // and gives the current directory's drive.
+    if (letter >= 'A' && letter <= 'Z') *drive_number = letter - 64;
+  }
+}
+
+std::string TempPath(const HeaderToolSettings& s) {
+  return s.dir_prefix + std::string(kTempName);
+}
+
+bool IsTempName(std::string_view name) {
+  return gw::EqualsIgnoreCase(name, kTempName);
+}
+
+FileOutcome TreatFile(const HeaderToolSettings& s, std::string_view name,
+                      FreeSpaceFn free_space, int* exit_code) {
+  const std::string path = s.dir_prefix + std::string(name);
+  const std::string temp = TempPath(s);
+  int err = 0;
+
+  // The batch is only read: its replacement comes from the temporary copy.
+  host::File file;
+  if (!host::Open(path, host::OpenMode::kRead, &file, &err)) {
+    UnexpectedError(err, path, exit_code);
+    return FileOutcome::kNext;
+  }
+  const int64_t length = host::FileLength(&file);
+  if (length < 0) {
+    host::Close(&file, &err);
+    UnexpectedError(host::kErrDeviceIo, path, exit_code);
+    return FileOutcome::kNext;
+  }
+  if (length < static_cast<int64_t>(kHeaderLine.size())) {
+    host::Close(&file, &err);
+    return FileOutcome::kNext;
+  }
+  if (LacksSpace(s, length, free_space)) {
+    host::Close(&file, &err);
+    host::ConsoleLine("Not enough disk space to copy file " + path);
+    host::ConsoleLine("Clear some disk space and try again!");
+    *exit_code |= kExitNoSpaceBit;
+    return FileOutcome::kNext;
+  }
+
+  char head[kHeaderLine.size()];
+  if (!host::ReadExact(&file, head, sizeof head, &err)) {
+    int ignored = 0;
+    host::Close(&file, &ignored);
+    UnexpectedError(err, path, exit_code);
+    return FileOutcome::kNext;
+  }
+  const bool has_header = std::string_view(head, sizeof head) == kHeaderLine;
+
+  if (s.add_mode != has_header) {
+    int ignored = 0;
+    host::DeleteFile(temp, &ignored);
+    host::File copy;
+    bool ok = host::Open(temp, host::OpenMode::kTruncate, &copy, &err);
+    if (ok && s.add_mode) {
+      ok = host::Write(&copy, kHeaderLine, &err) && host::Seek(&file, 0, &err);
+      if (ok) host::ConsoleLine("Adding header to file " + path);
+    } else if (ok) {
+      host::ConsoleLine("Removing header from file " + path);
+    }
+    if (ok) ok = CopyRest(&file, &copy, &err);
+    if (ok) ok = host::Close(&copy, &err);
+    if (ok) ok = host::Close(&file, &err);
+    if (ok) ok = host::DeleteFile(path, &err);
+    if (!ok) {
+      int ignored_close = 0;
+      if (host::IsOpen(copy)) host::Close(&copy, &ignored_close);
+      if (host::IsOpen(file)) host::Close(&file, &ignored_close);
+      UnexpectedError(err, path, exit_code);
+      return FileOutcome::kNext;
+    }
+    if (!host::RenameFile(temp, path, &err)) {
+      host::ConsoleLine(
+          "Unable to rename temporary file back to original filename - "
+          "aborting!");
+      return FileOutcome::kAbort;
+    }
+  } else {
+    host::Close(&file, &err);
+  }
+
+  if (!s.compress_command.empty()) RunCompressor(s, path, exit_code);
+  return FileOutcome::kNext;
+}
+
+void WriteUsage() {
+  static constexpr std::string_view kUsage[] = {
+      "Usage: Hedrel -f[drive:][path]FILEMASK [-a] [-cCOMPRESS[_switches]]",
+      "Specify filemask (wildcards may be used) and optionally the drive "
+      "and/or",
+      "pathspecs after the -f switch",
+      "Use optional -a switch to ADD \"#! cunbatch\" header to files that do "
+      "not",
+      "already have it (default is to REMOVE header from files that DO have "
+      "it).",
+      "Use optional -c switch to shell to compression program after "
+      "adding/removing",
+      "header from each file.  This will cause processing in datestamp "
+      "order.  Use",
+      "underscore characters to replace spaces.  A typical invocation line "
+      "would be:",
+      "     HEDREL -fINFILE.DZ -cC:\\UTIL\\COMPRESS.EXE_-dfv",
+      "If -c switch is not used, program will not attempt to shell to the "
+      "compression",
+      "program.  If -c switch IS used, be sure to specify full drive and path",
+      "specification of compression program as shown in example above.",
+  };
+  for (std::string_view line : kUsage) host::ConsoleLine(line);
+}
+
+}  // namespace hedrel
