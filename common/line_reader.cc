@@ -1,0 +1,183 @@
+#include "common/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gw {
+
+namespace {
+
+void ReportMisuse() {
+  host::ConsoleLine("");
+  host::ConsoleLine("Internal Error in subprogram LINPUT!");
+}
+
+void CloseFile(LineReader* r) {
+  int ignored;
+  host::Close(&r->file, &ignored);
+  r->status = 0;
+}
+
+// Reads the next block: min(block capacity, bytes still unread) bytes.  A
+// file that ends before its noted length is an input-past-end error.
+bool FillBlock(LineReader* r, int* err) {
+  size_t want = size_t(
+      std::min<int64_t>(int64_t(r->buffer.size()), r->length - r->position));
+  size_t have = 0;
+  while (have < want) {
+    size_t got = 0;
+    if (!host::Read(&r->file, r->buffer.data() + have, want - have, &got,
+                    err)) {
+      CloseFile(r);
+      return false;
+    }
+    if (got == 0) {
+      *err = host::kErrPastEnd;
+      CloseFile(r);
+      return false;
+    }
+    have += got;
+  }
+  r->used = have;
+  r->next = 0;
+  r->position += int64_t(have);
+  return true;
+}
+
+// Hands out r->line (an assembled line): removes one final carriage return
+// when asked, and keeps a line feed after the bytes given out.
+std::string_view AssembledLine(LineReader* r) {
+  std::string& s = r->line;
+  size_t n = s.size();
+  if (r->kill_cr && n > 0 && s[n - 1] == '\r') {
+    s[n - 1] = '\n';
+    return std::string_view(s.data(), n - 1);
+  }
+  s.push_back('\n');
+  return std::string_view(s.data(), n);
+}
+
+}  // namespace
+
+bool OpenLineReader(LineReader* r, std::string_view path, int buffer_size,
+                    int* err) {
+  *err = 0;
+  if (host::IsOpen(r->file)) CloseFile(r);
+  r->status = 0;
+  r->buffer_size = buffer_size;
+  r->position = 0;
+  r->length = 0;
+  r->used = 0;
+  r->next = 0;
+  r->carry.clear();
+  r->line.clear();
+  if (buffer_size < 2) {
+    *err = host::kErrIllegalFunction;
+    return false;
+  }
+  size_t block = std::max(size_t(buffer_size), r->min_block);
+  if (r->buffer.size() != block) {
+    r->buffer.assign(block, 0);
+    r->buffer.shrink_to_fit();
+  }
+  if (!host::Open(path, host::OpenMode::kRead, &r->file, err)) return false;
+  int64_t length = host::FileLength(&r->file);
+  if (length < 0) {
+    *err = host::kErrDeviceIo;
+    CloseFile(r);
+    return false;
+  }
+  r->length = length;
+  if (length == 0) {
+    CloseFile(r);
+    return true;
+  }
+  if (!FillBlock(r, err)) return false;
+  r->status = 1;
+  return true;
+}
+
+bool ReadLine(LineReader* r, std::string_view* line, int* err) {
+  *err = 0;
+  if (r->status <= 0) {
+    ReportMisuse();
+    return true;
+  }
+  while (true) {
+    char* start = r->buffer.data() + r->next;
+    size_t avail = r->used - r->next;
+    char* lf = avail > 0 ? static_cast<char*>(std::memchr(start, '\n', avail))
+                         : nullptr;
+    if (lf != nullptr) {
+      size_t n = size_t(lf - start);
+      r->next += n + 1;
+      if (r->carry.empty() && r->next < r->used) {
+        // The common case: the whole line lies inside the block and its line
+        // feed follows it there.
+        if (r->kill_cr && n > 0 && start[n - 1] == '\r') {
+          start[n - 1] = '\n';
+          --n;
+        }
+        *line = std::string_view(start, n);
+        return true;
+      }
+      // The line started in an earlier block, or its line feed is the last
+      // byte of this one: assemble it before the next block is read.
+      r->line.swap(r->carry);
+      r->carry.clear();
+      r->line.append(start, n);
+      if (r->next >= r->used) {
+        if (r->position >= r->length) {
+          CloseFile(r);
+        } else if (!FillBlock(r, err)) {
+          return false;
+        }
+      }
+      *line = AssembledLine(r);
+      return true;
+    }
+    // No line feed in the rest of the block: carry it over.
+    r->carry.append(start, avail);
+    r->next = r->used;
+    if (r->position >= r->length) {
+      // The file's last line has no line feed.
+      r->line.swap(r->carry);
+      r->carry.clear();
+      CloseFile(r);
+      *line = AssembledLine(r);
+      return true;
+    }
+    if (!FillBlock(r, err)) return false;
+  }
+}
+
+bool LineInput(LineReader* r, std::string* line, int* status, int* err) {
+  *err = 0;
+  if (*status > 1) {
+    bool ok = OpenLineReader(r, *line, *status, err);
+    *status = r->status;
+    return ok;
+  }
+  if (*status <= 0 || r->status <= 0) {
+    ReportMisuse();
+    return true;
+  }
+  std::string_view view;
+  bool ok = ReadLine(r, &view, err);
+  if (ok) line->assign(view.data(), view.size());
+  *status = r->status;
+  return ok;
+}
+
+int64_t BytesLeft(const LineReader& r) {
+  if (r.status <= 0) return 0;
+  return (r.length - r.position) + int64_t(r.used - r.next) +
+         int64_t(r.carry.size());
+}
+
+void CloseLineReader(LineReader* r) {
+  if (host::IsOpen(r->file)) CloseFile(r);
+  r->status = 0;
+}
+
+}  // namespace gw

@@ -1,0 +1,256 @@
+#include "common/news_batch.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "common/text.h"
+
+namespace gw {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void ResetArticle(ArticleReader* r) {
+  r->in_article = false;
+  r->in_body = false;
+  r->have_header = false;
+  r->remaining = 0;
+  r->owed = 0;
+  r->header_bytes = 0;
+  r->headers.count = 0;
+}
+
+std::string ReaderError(int err, std::string_view text, std::string_view name) {
+  std::string message = ErrMessage(err, text);
+  message.append(name);
+  return message;
+}
+
+// Starts a new header line: the previous one stays stored as it is.
+bool StartHeader(ArticleReader* r, std::string_view line, std::string* err) {
+  HeaderStore& h = r->headers;
+  ++h.count;
+  if (h.count > h.capacity) {
+    if (r->log != nullptr) {
+      ReportError(r->log, "Excessive header lines-check config (HEADERLINES)");
+      ReportError(r->log, "Attempting to increase header storage area");
+    }
+    if (h.capacity + kHeaderLinesGrowth > kMaxHeaderLines) {
+      *err = ReaderError(host::kErrOutOfMemory,
+                         ") Too many header lines in msg in", r->file_name);
+      return false;
+    }
+    h.capacity += kHeaderLinesGrowth;
+  }
+  if (int(h.lines.size()) < h.count) h.lines.resize(size_t(h.count));
+  h.lines[size_t(h.count - 1)].assign(line.data(), line.size());
+  r->have_header = true;
+  return true;
+}
+
+// Appends a continuation line to the header line being assembled; lost when
+// no header line has been started.
+void ContinueHeader(ArticleReader* r, std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  while (i < line.size() && static_cast<unsigned char>(line[i]) < 33) ++i;
+  if (!r->have_header) return;
+  line.remove_prefix(i);
+  r->headers.lines[size_t(r->headers.count - 1)].append(line.data(),
+                                                        line.size());
+  r->header_bytes += line.size();
+}
+
+}  // namespace
+
+bool IsBatchLine(std::string_view line) {
+  return StartsWithIgnoreCase(line, kBatchLinePrefix);
+}
+
+int32_t ParseBatchLength(std::string_view line) {
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  size_t i = std::min(line.size(), kBatchLinePrefix.size());
+  while (i < line.size() && line[i] == ' ') ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
+    negative = line[i] == '-';
+    ++i;
+  }
+  int64_t value = 0;
+  while (i < line.size() && IsDigit(line[i])) {
+    if (value <= kMax + 1) value = value * 10 + (line[i] - '0');
+    ++i;
+  }
+  if (i + 1 < line.size() && line[i] == '.' && IsDigit(line[i + 1]) &&
+      line[i + 1] >= '5') {
+    ++value;
+  }
+  if (negative) value = -value;
+  return int32_t(std::clamp(value, kMin, kMax));
+}
+
+void ResetHeaderStore(HeaderStore* store, int capacity) {
+  store->lines.clear();
+  store->lines.shrink_to_fit();
+  store->count = 0;
+  store->capacity = capacity;
+}
+
+bool OpenArticleReader(ArticleReader* r, std::string_view path,
+                       std::string_view file_name, int buffer_size,
+                       std::string* err) {
+  ResetArticle(r);
+  r->file_name.assign(file_name.data(), file_name.size());
+  int e = 0;
+  if (!OpenLineReader(&r->input, path, buffer_size, &e)) {
+    // A failure after the open itself is a failed read of the first block.
+    const char* text = host::IsOpen(r->input.file) || r->input.length > 0
+                           ? ") Error reading input file "
+                           : ") Can't open input file ";
+    *err = ReaderError(e, text, file_name);
+    return false;
+  }
+  return true;
+}
+
+bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
+  LineReader& in = r->input;
+  int e = 0;
+  std::string_view line;
+  event->line = {};
+  event->line_lf = {};
+  event->owed = 0;
+  if (!r->in_article) {
+    // Search for the next batch line.
+    while (in.status == 1) {
+      if (!ReadLine(&in, &line, &e)) {
+        *err = ReaderError(e, ") Error reading input file ", r->file_name);
+        return false;
+      }
+      if (IsBatchLine(line)) {
+        ResetArticle(r);
+        r->in_article = true;
+        r->remaining = ParseBatchLength(line);
+        event->kind = BatchEventKind::kStartOfArticle;
+        event->length = int32_t(r->remaining);
+        return true;
+      }
+    }
+    CloseLineReader(&in);
+    event->kind = BatchEventKind::kEndOfBatch;
+    return true;
+  }
+  while (in.status == 1) {
+    if (!ReadLine(&in, &line, &e)) {
+      *err = ReaderError(e, ") Error reading input file ", r->file_name);
+      return false;
+    }
+    r->remaining -= int64_t(line.size()) + 1;
+    if (r->in_body) {
+      event->kind = BatchEventKind::kBodyLine;
+      event->remaining = r->remaining;
+      if (r->remaining < 0) {
+        size_t keep = size_t(int64_t(line.size()) + r->remaining);
+        r->cut.assign(line.data(), keep);
+        r->cut.push_back('\n');
+        event->line_lf = r->cut;
+        event->line = std::string_view(r->cut.data(), keep);
+        host::ConsoleLine("");
+        if (r->log != nullptr) {
+          ReportError(r->log, "ERROR in format of file: " + r->file_name);
+        }
+      } else {
+        event->line = line;
+        event->line_lf = std::string_view(line.data(), line.size() + 1);
+      }
+      r->owed -= int64_t(event->line_lf.size());
+      if (r->remaining <= 0) r->in_article = false;
+      return true;
+    }
+    if (line.empty()) {
+      r->in_body = true;
+      // What the file can still deliver: every byte left, plus a line feed
+      // for a last line that has none.
+      int64_t left = BytesLeft(in);
+      int64_t deliverable = left > 0 ? left + 1 : 0;
+      int64_t given = std::min(r->remaining, deliverable);
+      r->owed = std::max<int64_t>(given, 0);
+      event->kind = BatchEventKind::kEndOfHeaders;
+      event->remaining = given;
+      if (r->remaining <= 0) r->in_article = false;
+      return true;
+    }
+    if (static_cast<unsigned char>(line[0]) < 33) {
+      ContinueHeader(r, line);
+    } else {
+      if (!StartHeader(r, line, err)) return false;
+      r->header_bytes += line.size();
+    }
+    if (r->header_bytes > kMaxHeaderBytes) {
+      *err = ReaderError(host::kErrOutOfMemory,
+                         ") Too many header lines in msg in", r->file_name);
+      return false;
+    }
+    if (r->remaining <= 0) r->in_article = false;  // dropped: no empty line
+    if (!r->in_article) return NextEvent(r, event, err);
+  }
+  // The file ended inside the article.
+  event->kind = BatchEventKind::kEndOfBatch;
+  event->owed = r->in_body ? std::max<int64_t>(r->owed, 0) : 0;
+  ResetArticle(r);
+  CloseLineReader(&in);
+  return true;
+}
+
+void CloseArticleReader(ArticleReader* r) {
+  CloseLineReader(&r->input);
+  ResetArticle(r);
+}
+
+int64_t NewArticleLength(const std::string* lines, int count,
+                         int64_t remaining) {
+  int64_t length = 1 + remaining;
+  for (int i = 0; i < count; ++i) length += int64_t(lines[i].size()) + 1;
+  return length;
+}
+
+void BuildArticleHead(int64_t length, const std::string* lines, int count,
+                      std::string* out) {
+  out->assign(kBatchLinePrefix.data(), kBatchLinePrefix.size());
+  char digits[24];
+  auto res = std::to_chars(digits, digits + sizeof(digits), length);
+  out->append(digits, res.ptr);
+  out->push_back('\n');
+  for (int i = 0; i < count; ++i) {
+    out->append(lines[i]);
+    out->push_back('\n');
+  }
+  out->push_back('\n');
+}
+
+bool WriteArticleHead(host::File* f, std::string_view head, int* err) {
+  return host::Write(f, head.data(), head.size(), err);
+}
+
+bool WriteBodyLine(host::File* f, std::string_view line_lf, int* err) {
+  return host::Write(f, line_lf.data(), line_lf.size(), err);
+}
+
+bool PadArticle(host::File* f, int64_t owed, int* err) {
+  *err = 0;
+  static constexpr size_t kChunk = 4096;
+  char feeds[kChunk];
+  std::memset(feeds, '\n', kChunk);
+  while (owed > 0) {
+    size_t n = size_t(std::min<int64_t>(owed, int64_t(kChunk)));
+    if (!host::Write(f, feeds, n, err)) return false;
+    owed -= int64_t(n);
+  }
+  return true;
+}
+
+}  // namespace gw
