@@ -1,0 +1,107 @@
+#include "common/gateway_log.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "common/host.h"
+#include "common/test_support.h"
+
+namespace gw {
+namespace {
+
+using testing_support::MaskLogDates;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+GatewayLog PallamarLog(const std::string& name) {
+  GatewayLog log;
+  log.program_tag = "PALLAMAR";
+  log.version = "0.86";
+  log.log_name = name;
+  return log;
+}
+
+std::string CaptureConsole(void (*body)(GatewayLog*), GatewayLog* log) {
+  testing::internal::CaptureStdout();
+  body(log);
+  host::ConsoleFlush();
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(GatewayLogTest, RecordFormat) {
+  TempDir t;
+  GatewayLog log = PallamarLog("NUL");
+  SetLogName(&log, t / "news.log");
+  log.month_string = "janfebmarAPRMAYJUNJULAUGSEPOCTNOVDEC";
+  log.flag = ":";
+  log.message = "Processing inbound file: X";
+  LogLine(&log);
+  std::string text = ReadFile(t / "news.log");
+  EXPECT_EQ(
+      "+ DD MMM HH:MM:SS PALLAMAR Begin version 0.86\r\n"
+      ": DD MMM HH:MM:SS PALLAMAR Processing inbound file: X\r\n",
+      MaskLogDates(text));
+  // Day, month name from the month string, 24-hour time.
+  host::LocalTime now = host::Now();
+  std::string month = MonthName(log.month_string, now.month);
+  std::regex shape("\\+ [0-3][0-9] [A-Za-z]{3} [0-2][0-9]:[0-5][0-9]:[0-5][0-9] "
+                   "PALLAMAR Begin version 0.86\r\n: [0-3][0-9] " +
+                   month + " .*\r\n");
+  EXPECT_TRUE(std::regex_match(text, shape)) << text;
+}
+
+TEST(GatewayLogTest, ReportGoesToConsoleAndLogUnlessNul) {
+  TempDir t;
+  GatewayLog log = PallamarLog("nul");
+  log.message = "warning";
+  EXPECT_EQ("warning\r\n", CaptureConsole(ReportError, &log));
+  EXPECT_EQ("!", log.flag);
+  log.log_name = t / "x.log";
+  log.message = "No batched newsgroup files found";
+  log.flag = "#";
+  EXPECT_EQ("No batched newsgroup files found\r\n", CaptureConsole(Report, &log));
+  EXPECT_EQ("# DD MMM HH:MM:SS PALLAMAR No batched newsgroup files found\r\n",
+            MaskLogDates(ReadFile(t / "x.log")));
+}
+
+TEST(GatewayLogTest, UnwritableLogIsReportedAndIgnored) {
+  TempDir t;
+  GatewayLog log = PallamarLog(t / "nodir/x.log");
+  log.message = "m";
+  EXPECT_EQ("m\r\nError while attempting to open log file " + t / "nodir/x.log" +
+                "\r\n",
+            CaptureConsole(ReportError, &log));
+  log.log_name = "/dev/full";
+  EXPECT_EQ("m\r\nError while writing to log file /dev/full\r\n",
+            CaptureConsole(ReportError, &log));
+  EXPECT_EQ(0, log.exit_code);
+}
+
+TEST(GatewayLogTest, ErrorMessageForms) {
+  EXPECT_EQ("(Err = 53) Can't open input file NEWS0001.NWS",
+            ErrMessage(53, "Can't open input file NEWS0001.NWS"));
+  EXPECT_EQ("(Err = 53 ) Unable to open configuration file Quellin.Cfg",
+            ErrMessagePrinted(53, "Unable to open configuration file Quellin.Cfg"));
+}
+
+TEST(GatewayLogDeathTest, EndAndFinish) {
+  TempDir t;
+  GatewayLog log = PallamarLog(t / "end.log");
+  log.exit_code = 5;
+  EXPECT_EXIT(EndProgram(&log), testing::ExitedWithCode(5), "");
+  log.exit_code = 0;
+  EXPECT_EXIT(FatalError(&log, 6, "(Err = 61) Error writing output file x"),
+              testing::ExitedWithCode(6), "");
+  log.exit_code = 0;
+  EXPECT_EXIT(FinishProgram(&log), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(
+      "+ DD MMM HH:MM:SS PALLAMAR End (5)\r\n"
+      "! DD MMM HH:MM:SS PALLAMAR (Err = 61) Error writing output file x\r\n"
+      "+ DD MMM HH:MM:SS PALLAMAR End (6)\r\n"
+      "+ DD MMM HH:MM:SS PALLAMAR End (0)\r\n",
+      MaskLogDates(ReadFile(t / "end.log")));
+}
+
+}  // namespace
+}  // namespace gw
