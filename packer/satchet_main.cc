@@ -1,3 +1,186 @@
-#include "common/host.h"
+// Satchet, the batch packer: renames each per-node outbound batch to a
+// unique .PKU name, has the user's compressor add it to the node's mail
+// archive, and attaches the archive to the node for the FidoNet mailer.
+#include <string>
+#include <vector>
 
-int main() { host::Exit(0); }
+#include "common/find_switch.h"
+#include "common/gateway_log.h"
+#include "common/host.h"
+#include "common/text.h"
+#include "packer/archive_choice.h"
+#include "packer/file_attach.h"
+#include "packer/packer_names.h"
+#include "packer/packer_search.h"
+#include "packer/packer_settings.h"
+
+namespace {
+
+using satchet::PackerSettings;
+
+// Satchet's fatal end: the error, exit code 1, the closing sequence.
+[[noreturn]] void Fail(gw::GatewayLog* log, std::string_view message) {
+  gw::ReportError(log, message);
+  log->exit_code = 1;
+  gw::EndProgram(log);
+}
+
+void WriteBanner() {
+  host::ConsoleLine();
+  host::ConsoleLine();
+  host::ConsoleLine(
+      "Satchet batched newsgroup packer for use with Pallamar - Version " +
+      std::string(satchet::kVersion));
+  host::ConsoleLine(
+      "Renames *.UUT files to *.PKU and adds them to outbound mail archives");
+  host::ConsoleLine("Part of the Pallamar FidoNet/Usenet news gateway");
+  host::ConsoleLine();
+}
+
+// Reads the switches in their fixed order; a bad one ends the run.
+PackerSettings ReadSettings(gw::GatewayLog* log, const std::string& tail) {
+  PackerSettings s;
+  s.month_string = gw::FindSwitch(tail, 'S', gw::kDefaultMonthString);
+  if (s.month_string.size() != gw::kDefaultMonthString.size()) {
+    host::ConsoleLine();
+    host::ConsoleLine(
+        "Invalid length for -s parameter (month string) - must be 36 "
+        "characters!");
+    host::ConsoleLine();
+    host::Exit(1);
+  }
+  log->month_string = s.month_string;
+
+  s.log_name = gw::FindSwitch(tail, 'L', "NUL");
+  gw::SetLogName(log, s.log_name);
+
+  s.batch_mask = gw::FindSwitch(tail, 'F', satchet::kDefaultBatchMask);
+
+  s.netmail_dir = satchet::DirectorySwitch(tail, 'M');
+  if (!s.netmail_dir.empty()) {
+    // The null device exists in every existing directory.
+    host::File probe;
+    int err = 0;
+    if (host::Open(s.netmail_dir + "NUL", host::OpenMode::kRead, &probe,
+                   &err)) {
+      host::Close(&probe, &err);
+    } else if (err == host::kErrPathNotFound) {
+      Fail(log, "Bad netmail directory given on command line");
+    }
+  }
+
+  s.outbound_dir = satchet::DirectorySwitch(tail, 'O');
+  if (s.outbound_dir.empty()) {
+    Fail(log, "Outbound directory not given on command line");
+  }
+  std::string program = gw::FindSwitch(tail, 'P', "");
+  if (program.empty())
+    Fail(log, "Compression program not given on command line");
+  s.compressor = satchet::CompressorCommand(program);
+  std::string address = gw::FindSwitch(tail, 'A', "");
+  if (address.empty()) Fail(log, "Net/Node address not given on command line");
+  if (!satchet::ParseNetNode(address, &s.own_net, &s.own_node)) {
+    Fail(log, "Invalid Net/Node Address in Command line!");
+  }
+  return s;
+}
+
+// A fresh .PKU name, never the same as the previous one of this run.
+std::string NewPackedName(const std::string& previous) {
+  for (;;) {
+    host::LocalTime now = host::Now();
+    int32_t centiseconds = now.hour * 360000 + now.minute * 6000 +
+                           now.second * 100 + now.hundredths;
+    std::string name = satchet::PackedName(centiseconds, now.day, now.month);
+    if (name != previous) return name;
+  }
+}
+
+// Packs one batch.  Returns false when the run must end (compressor
+// failure; the batch has been given its old name back).
+bool PackBatch(gw::GatewayLog* log, const PackerSettings& s,
+               const std::string& name, std::string* previous) {
+  int16_t net = 0;
+  int16_t node = 0;
+  if (!satchet::ParseBatchName(name, &net, &node)) return true;
+
+  std::string packed = NewPackedName(*previous);
+  *previous = packed;
+  const std::string& out = s.outbound_dir;
+  gw::Report(log, "+", "Renaming " + name + " to " + packed);
+  int err = 0;
+  if (!host::RenameFile(out + name, out + packed, &err)) {
+    host::ConsoleLine("Unable to rename file... skipping!");
+    return true;
+  }
+
+  std::string base =
+      out + satchet::ArchiveDigits(s.own_net, s.own_node, net, node);
+  std::vector<std::string> archives;
+  int result = satchet::ListPackerFiles(base + ".*", true, &archives);
+  if (result == satchet::kSearchNoPath) {
+    Fail(log, "Invalid Path given in command line");
+  }
+  if (result != satchet::kSearchFound && result != satchet::kSearchEmpty) {
+    gw::ReportError(log, satchet::UnexpectedCodeMessage(result));
+    log->exit_code = 2;
+  }
+  std::string archive = satchet::ChooseArchive(out, base, archives);
+
+  gw::Report(log, "+", "Add " + packed + " to " + archive);
+  host::ConsoleLine();
+  host::ConsoleFlush();
+  int code = host::RunProgram(s.compressor, {archive, out + packed});
+  if (code == 0) {
+    host::ConsoleLine();
+    host::ConsoleLine();
+    satchet::AttachArchive(log, s, archive, name, net, node);
+    return true;
+  }
+  if (code < 0) {
+    gw::ReportError(log,
+                    "Error" + gw::DecimalText(code) + " in calling compressor");
+  } else {
+    gw::ReportError(
+        log, "Compression program returned error" + gw::NumberText(code));
+  }
+  gw::ReportError(log, "Renaming " + packed + " to " + name);
+  if (!host::RenameFile(out + packed, out + name, &err)) {
+    gw::ReportError(log, "Unable to rename " + packed + " back to " + name);
+  }
+  log->exit_code = 3;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gw::GatewayLog log;
+  log.program_tag = std::string(satchet::kProgramTag);
+  log.version = std::string(satchet::kVersion);
+  WriteBanner();
+
+  PackerSettings s = ReadSettings(&log, host::CommandTail(argc, argv));
+
+  std::vector<std::string> batches;
+  int result =
+      satchet::ListPackerFiles(s.outbound_dir + s.batch_mask, false, &batches);
+  if (result == satchet::kSearchNoPath) {
+    Fail(&log, "Invalid Path given in command line");
+  }
+  if (result == satchet::kSearchEmpty) {
+    gw::Report(&log, "#", "Nothing to pack in " + s.outbound_dir);
+    log.exit_code = 0;
+    gw::EndProgram(&log);
+  }
+  if (result != satchet::kSearchFound) {
+    gw::ReportError(&log, satchet::UnexpectedCodeMessage(result));
+    log.exit_code = 2;
+  }
+
+  std::string previous;
+  for (const std::string& name : batches) {
+    if (!PackBatch(&log, s, name, &previous)) gw::EndProgram(&log);
+  }
+  gw::FinishProgram(&log);
+}

@@ -1,0 +1,138 @@
+#include "packer/file_attach.h"
+
+#include <vector>
+
+#include "common/host.h"
+#include "common/stored_message.h"
+#include "common/text.h"
+#include "packer/packer_search.h"
+
+namespace satchet {
+namespace {
+
+// Longest flow-file line that is still compared; longer lines cannot name
+// an archive the packer wrote.
+constexpr size_t kMaxFlowLine = 32767;
+
+void WriteAttachMessage(gw::GatewayLog* log, const PackerSettings& settings,
+                        std::string_view archive, int16_t net, int16_t node) {
+  int highest = 0;
+  int result = gw::FindHighestMessage(settings.netmail_dir, &highest);
+  if (result == host::kPathNotFound) {
+    gw::ReportError(log,
+                    "Invalid netmail message path " + settings.netmail_dir);
+    return;
+  }
+  gw::StoredMessageHeader header =
+      FileAttachHeader(settings, archive, net, node, host::Now());
+  host::File f;
+  int number = 0;
+  if (gw::CreateMessage(settings.netmail_dir, highest + 1, 1, &f, &number) ==
+      gw::CreateResult::kCreated) {
+    int err = 0;
+    bool written = gw::WriteHeader(&f, header, &err);
+    if (host::Close(&f, &err) && written) return;
+    // A message that could not be written whole would mislead the mailer.
+    host::DeleteFile(gw::MessageFileName(settings.netmail_dir, number), &err);
+  }
+  host::ConsoleLine("Unable to create file attach message!");
+}
+
+void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
+                   std::string_view archive, std::string_view batch_name) {
+  std::string entry = "#" + AttachPath(archive);
+  std::string base =
+      settings.outbound_dir + std::string(batch_name.substr(0, 8));
+  std::vector<std::string> flows;
+  int result = ListPackerFiles(base + "*.?lo", false, &flows);
+  if (result == kSearchNoPath) {
+    gw::ReportError(log, "Invalid Path given in command line");
+    log->exit_code = 1;
+    gw::EndProgram(log);
+  }
+  if (result != kSearchFound && result != kSearchEmpty) {
+    gw::ReportError(log, UnexpectedCodeMessage(result));
+    log->exit_code = 2;
+  }
+  std::string target = base + ".flo";
+  for (const std::string& name : flows) {
+    target = settings.outbound_dir + name;
+    if (FlowFileLists(target, entry)) return;
+  }
+  host::File f;
+  int err = 0;
+  bool ok = host::Open(target, host::OpenMode::kAppend, &f, &err);
+  if (ok) {
+    ok = host::Write(&f, entry + "\r\n", &err);
+    ok = host::Close(&f, &err) && ok;
+  }
+  if (!ok) host::ConsoleLine("Unable to add packet to .FLO file");
+}
+
+}  // namespace
+
+std::string AttachPath(std::string_view archive) {
+  if (host::SeparatorFor(archive) == '/') return std::string(archive);
+  return gw::UpperCase(archive);
+}
+
+gw::StoredMessageHeader FileAttachHeader(const PackerSettings& settings,
+                                         std::string_view archive, int16_t net,
+                                         int16_t node,
+                                         const host::LocalTime& now) {
+  gw::StoredMessageHeader h;
+  gw::SetField(&h.fromName, "Satchet");
+  gw::SetField(&h.toName, "Sysop");
+  gw::SetField(&h.subject, AttachPath(archive));
+  h.dateTime = gw::NowDateField(settings.month_string, now);
+  h.destNode = node;
+  h.destNet = net;
+  h.origNode = settings.own_node;
+  h.origNet = settings.own_net;
+  h.attribute = kAttachAttribute;
+  return h;
+}
+
+bool FlowFileLists(std::string_view path, std::string_view entry) {
+  host::File f;
+  int err = 0;
+  if (!host::Open(path, host::OpenMode::kRead, &f, &err)) return false;
+  std::vector<char> buf(64 * 1024);
+  std::string line;
+  bool too_long = false;
+  bool found = false;
+  auto line_done = [&] {
+    if (!too_long && gw::EqualsIgnoreCase(gw::Trim(line), entry)) found = true;
+    line.clear();
+    too_long = false;
+  };
+  size_t got = 0;
+  while (!found && host::Read(&f, buf.data(), buf.size(), &got, &err) &&
+         got > 0) {
+    for (size_t i = 0; i < got && !found; ++i) {
+      char c = buf[i];
+      if (c == '\r' || c == '\n') {
+        line_done();
+      } else if (line.size() < kMaxFlowLine) {
+        line.push_back(c);
+      } else {
+        too_long = true;
+      }
+    }
+  }
+  if (!found && !line.empty()) line_done();
+  host::Close(&f, &err);
+  return found;
+}
+
+void AttachArchive(gw::GatewayLog* log, const PackerSettings& settings,
+                   std::string_view archive, std::string_view batch_name,
+                   int16_t net, int16_t node) {
+  if (!settings.netmail_dir.empty()) {
+    WriteAttachMessage(log, settings, archive, net, node);
+  } else {
+    AddToFlowFile(log, settings, archive, batch_name);
+  }
+}
+
+}  // namespace satchet

@@ -1,0 +1,27 @@
+#include "packer/packer_search.h"
+
+#include "common/host.h"
+#include "common/text.h"
+#include "packer/packer_names.h"
+
+namespace satchet {
+
+int ListPackerFiles(std::string_view pattern, bool filtered,
+                    std::vector<std::string>* names) {
+  names->clear();
+  host::DirSearch search;
+  int code = host::FindFirst(pattern, &search);
+  while (code == host::kFound) {
+    const std::string& name = search.current.name;
+    if (!filtered || ArchiveSequence(name) >= 0) names->push_back(name);
+    code = host::FindNext(&search);
+  }
+  return names->empty() ? code : code - 1;
+}
+
+std::string UnexpectedCodeMessage(int code) {
+  return "Unexpected error code " + gw::HexText(static_cast<uint32_t>(code)) +
+         "H";
+}
+
+}  // namespace satchet

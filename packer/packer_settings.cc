@@ -1,0 +1,33 @@
+#include "packer/packer_settings.h"
+
+#include "common/find_switch.h"
+#include "common/host.h"
+#include "common/text.h"
+
+namespace satchet {
+
+std::string DirectorySwitch(std::string_view tail, char letter) {
+  // A switch value never holds a space, so a single space tells "absent"
+  // apart from "given empty".
+  constexpr std::string_view kAbsent = " ";
+  std::string value = gw::FindSwitch(tail, letter, kAbsent);
+  if (value == kAbsent) return "";
+  if (!host::EndsWithSeparator(value)) value += host::SeparatorFor(value);
+  return value;
+}
+
+std::string CompressorCommand(std::string_view value) {
+  std::string command(value);
+  gw::ReplaceChar(&command, "_", " ");
+  return command;
+}
+
+bool ParseNetNode(std::string_view value, int16_t* net, int16_t* node) {
+  int slash = gw::FindChar(value, '/');
+  if (slash == 0) return false;
+  *net = gw::ParseInt(value.substr(0, slash - 1));
+  *node = gw::ParseInt(value.substr(slash));
+  return true;
+}
+
+}  // namespace satchet

@@ -1,0 +1,57 @@
+// PackerSettings: what Satchet is told on its command line.
+//
+// Satchet has no configuration file.  Every setting comes from a switch,
+// "-X" or "/X" followed directly by its value (see common/find_switch.h):
+//
+//   -S  month names, exactly 36 bytes   default the English names
+//   -L  log file                        default "NUL" (no log)
+//   -F  batch file mask                 default "*.UUT"
+//   -M  netmail directory               default none: attach by flow files
+//   -O  outbound directory              required
+//   -P  compressor, "_" for each space  required
+//   -A  own net/node                    required
+//
+// Directory values get a trailing separator when they have none: "\" for a
+// DOS path, "/" for a Linux path.  A directory switch given with an empty
+// value stands for the root directory "\".
+#ifndef PACKER_PACKER_SETTINGS_H_
+#define PACKER_PACKER_SETTINGS_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace satchet {
+
+inline constexpr std::string_view kVersion = "0.8 BETA";
+inline constexpr std::string_view kProgramTag = "SATCHET";
+inline constexpr std::string_view kDefaultBatchMask = "*.UUT";
+
+struct PackerSettings {
+  std::string month_string;
+  std::string log_name;
+  std::string batch_mask;
+  std::string netmail_dir;  // empty: attach through flow files
+  std::string outbound_dir;
+  std::string compressor;  // underscores already turned into spaces
+  int16_t own_net = 0;
+  int16_t own_node = 0;
+};
+
+// The value of the directory switch `letter` on the command line `tail`,
+// ending with a separator ("\" for a DOS path, "/" for a Linux path; a value
+// ending in either keeps it).  An empty value gives "\".  Returns "" when the
+// switch is absent.
+std::string DirectorySwitch(std::string_view tail, char letter);
+
+// The compressor command of -P: every "_" becomes a space.
+std::string CompressorCommand(std::string_view value);
+
+// Parses the -A value "net/node" (a zone prefix "z:" makes the net read as
+// the zone, since the number stops at the colon).  False when the value has
+// no "/"; the numbers are left unchanged then.
+bool ParseNetNode(std::string_view value, int16_t* net, int16_t* node);
+
+}  // namespace satchet
+
+#endif  // PACKER_PACKER_SETTINGS_H_
