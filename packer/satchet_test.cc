@@ -1,0 +1,461 @@
+// Black-box runs of the built satchet in temporary directories.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ListDir;
+using testing_support::MakeDirs;
+using testing_support::MaskLogDates;
+using testing_support::ReadFile;
+using testing_support::RunBuilt;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const char kBanner[] =
+    "\r\n\r\n"
+    "Satchet batched newsgroup packer for use with Pallamar - Version 0.8 "
+    "BETA\r\n"
+    "Renames *.UUT files to *.PKU and adds them to outbound mail archives\r\n"
+    "Part of the Pallamar FidoNet/Usenet news gateway\r\n"
+    "\r\n";
+
+const char kStamp[] = " DD MMM HH:MM:SS SATCHET ";
+
+// The .PKU names depend on the clock.
+std::string MaskPacked(const std::string& text) {
+  static const std::regex packed("[0-9A-F]{8}\\.PKU");
+  return std::regex_replace(text, packed, "########.PKU");
+}
+
+std::string Record(const std::string& flag, const std::string& message) {
+  return flag + kStamp + message + "\r\n";
+}
+
+void WriteScript(const std::string& path, const std::string& body) {
+  WriteFile(path, "#!/bin/sh\n" + body);
+  chmod(path.c_str(), 0755);
+}
+
+// A work area: outbound directory out/, log news.log, and a compressor
+// pack.sh that records its arguments one per line in pack.sh.args and
+// appends the batch (its last argument) to the archive (the one before).
+struct Area {
+  TempDir tmp;
+  std::string out = tmp / "out";
+  std::string log = tmp / "news.log";
+  std::string pack = tmp / "pack.sh";
+
+  Area() {
+    MakeDirs(out);
+    WriteScript(pack,
+                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.args\"; "
+                "archive=$batch; batch=$a; done\n"
+                "cat \"$batch\" >> \"$archive\"\n");
+  }
+  std::string Out(const std::string& name) const { return out + "/" + name; }
+  RunResult Run(std::vector<std::string> args,
+                const std::vector<std::string>& env = {}) const {
+    args.push_back("-L" + log);
+    return RunBuilt("satchet", args, tmp.path, env);
+  }
+  // The usual command line: flow files, own address 250/12.
+  RunResult Pack(std::vector<std::string> extra = {}) const {
+    std::vector<std::string> args = {"-O" + out, "-P" + pack, "-A250/12"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Run(args);
+  }
+  std::string Log() const { return MaskPacked(MaskLogDates(ReadFile(log))); }
+  std::string Args() const { return MaskPacked(ReadFile(pack + ".args")); }
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const std::string& n : ListDir(out)) names.push_back(MaskPacked(n));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST(SatchetTest, StartupFailures) {
+  Area a;
+  const std::string nodir = a.tmp / "missing";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-M" + nodir, "-O" + a.out, "-P" + a.pack, "-A250/12"},
+       "Bad netmail directory given on command line"},
+      {{"-P" + a.pack, "-A250/12"},
+       "Outbound directory not given on command line"},
+      {{"-O" + a.out, "-P", "-A250/12"},
+       "Compression program not given on command line"},
+      {{"-O" + a.out, "-P" + a.pack},
+       "Net/Node address not given on command line"},
+      {{"-O" + a.out, "-P" + a.pack, "-A250"},
+       "Invalid Net/Node Address in Command line!"},
+      {{"-O" + nodir, "-P" + a.pack, "-A250/12"},
+       "Invalid Path given in command line"},
+      // -a inside the -P value is not the -A switch.
+      {{"-O" + a.out, "-P" + a.pack + "_-a250/12"},
+       "Net/Node address not given on command line"},
+  };
+  for (const Case& c : cases) {
+    std::remove(a.log.c_str());
+    RunResult r = a.Run(c.args);
+    std::string line = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(r.status, 1) << line;
+    EXPECT_EQ(r.out, kBanner + c.message + "\r\n\r\n\r\n") << line;
+    EXPECT_EQ(a.Log(), Record("+", "Begin version 0.8 BETA") +
+                           Record("!", c.message) + Record("+", "End (1)"))
+        << line;
+  }
+}
+
+TEST(SatchetTest, BadMonthStringLeavesNoLog) {
+  Area a;
+  WriteFile(a.Out("00FA0005.UUT"), "x");
+  RunResult r = a.Pack({"-SJanFeb"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, std::string(kBanner) +
+                       "\r\nInvalid length for -s parameter (month string) - "
+                       "must be 36 characters!\r\n\r\n");
+  EXPECT_FALSE(Exists(a.log));
+  EXPECT_TRUE(Exists(a.Out("00FA0005.UUT")));
+}
+
+TEST(SatchetTest, NothingToPack) {
+  Area a;
+  WriteFile(a.Out("00FA0005.MSG"), "not a batch");
+  RunResult r = a.Pack();
+  EXPECT_EQ(r.status, 0);
+  const std::string msg = "Nothing to pack in " + a.out + "/";
+  EXPECT_EQ(r.out, kBanner + msg + "\r\n\r\n\r\n");
+  EXPECT_EQ(a.Log(), Record("+", "Begin version 0.8 BETA") + Record("#", msg) +
+                         Record("+", "End (0)"));
+}
+
+TEST(SatchetTest, ShortBatchNamesAreLeftAlone) {
+  Area a;
+  WriteFile(a.Out("A.UUT"), "x");
+  RunResult r = a.Pack();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kBanner) + "\r\nFinished!\r\n\r\n\r\n");
+  EXPECT_EQ(a.Listing(), std::vector<std::string>{"A.UUT"});
+}
+
+// One batch packed and attached by a new flow file: console, log, the
+// compressor's arguments and the files, all to the byte.
+TEST(SatchetTest, PacksOneBatch) {
+  Area a;
+  WriteFile(a.Out("00FA0005.UUT"), "#! rnews 3\nabc");
+  RunResult r = a.Run({"-o" + a.out, "/P" + a.pack + "_-j_q", "-a250/12"});
+  EXPECT_EQ(r.status, 0);
+  const std::string archive = a.out + "/00000007.MO0";
+  const std::string renaming = "Renaming 00FA0005.UUT to ########.PKU";
+  const std::string add = "Add ########.PKU to " + archive;
+  EXPECT_EQ(MaskPacked(r.out), kBanner + renaming + "\r\n" + add +
+                                   "\r\n\r\n\r\n\r\n\r\nFinished!\r\n\r\n\r\n");
+  EXPECT_EQ(a.Log(), Record("+", "Begin version 0.8 BETA") +
+                         Record("+", renaming) + Record("+", add) +
+                         Record("+", "End (0)"));
+  EXPECT_EQ(a.Args(), "-j\nq\n" + archive + "\n" + a.out + "/########.PKU\n");
+  EXPECT_EQ(a.Listing(), (std::vector<std::string>{
+                             "########.PKU", "00000007.MO0", "00FA0005.flo"}));
+  EXPECT_EQ(ReadFile(archive), "#! rnews 3\nabc");
+  // A Linux path keeps its case in the flow file.
+  EXPECT_EQ(ReadFile(a.Out("00FA0005.flo")), "#" + archive + "\r\n");
+}
+
+TEST(SatchetTest, ArchiveChoice) {
+  struct Existing {
+    std::string name;
+    size_t size;
+  };
+  struct Case {
+    std::string own;
+    std::string batch;
+    std::vector<Existing> existing;
+    std::string archive;               // the one handed to the compressor
+    std::vector<std::string> listing;  // afterwards, without flow files
+  };
+  const Case cases[] = {
+      {"250/12", "00FA0005.UUT", {}, "00000007.MO0", {"00000007.MO0"}},
+      {"250/12", "00FB000C.UUT", {}, "FFFF0000.MO0", {"FFFF0000.MO0"}},
+      {"2:250/12", "00020005.UUT", {}, "00000007.MO0", {"00000007.MO0"}},
+      {"250/12",
+       "00FA0005.UUT",
+       {{"00000007.MO0", 0}, {"00000007.MO1", 0}},
+       "00000007.MO2",
+       {"00000007.MO2"}},
+      {"250/12",
+       "00FA0005.UUT",
+       {{"00000007.TU3", 0}, {"00000007.MO5", 1200}},
+       "00000007.MO5",
+       {"00000007.MO5"}},
+      {"250/12",
+       "00FA0005.UUT",
+       {{"00000007.SU9", 0}},
+       "00000007.MO0",
+       {"00000007.MO0"}},
+      {"250/12",
+       "00FA0005.UUT",
+       {{"00000007.ZZ1", 0}, {"00000007.MOX", 0}},
+       "00000007.MO0",
+       {"00000007.MO0", "00000007.MOX", "00000007.ZZ1"}},
+      // Of several waiting archives, the last one listed is taken.
+      {"250/12",
+       "00FA0005.UUT",
+       {{"00000007.FR1", 10}, {"00000007.WE2", 10}, {"00000007.MO3", 0}},
+       "00000007.WE2",
+       {"00000007.FR1", "00000007.WE2"}},
+  };
+  for (const Case& c : cases) {
+    Area a;
+    WriteFile(a.Out(c.batch), "batch");
+    for (const Existing& e : c.existing) {
+      WriteFile(a.Out(e.name), std::string(e.size, 'z'));
+    }
+    RunResult r = a.Run({"-O" + a.out, "-P" + a.pack, "-A" + c.own});
+    EXPECT_EQ(r.status, 0) << c.batch << " " << c.archive;
+    EXPECT_EQ(a.Args(), a.Out(c.archive) + "\n" + a.out + "/########.PKU\n")
+        << c.archive;
+    std::vector<std::string> listing;
+    for (const std::string& n : a.Listing()) {
+      if (n.find(".PKU") == std::string::npos &&
+          n.find(".flo") == std::string::npos) {
+        listing.push_back(n);
+      }
+    }
+    EXPECT_EQ(listing, c.listing) << c.archive;
+  }
+}
+
+TEST(SatchetTest, FailingCompressorRestoresTheBatch) {
+  struct Case {
+    std::string program;  // relative to the work area
+    std::string message;
+  };
+  const Case cases[] = {
+      {"fail.sh", "Compression program returned error 1"},
+      {"nonexistent", "Error-254 in calling compressor"},
+  };
+  for (const Case& c : cases) {
+    Area a;
+    WriteScript(a.tmp / "fail.sh", "exit 1\n");
+    WriteFile(a.Out("00FA0005.UUT"), "one");
+    WriteFile(a.Out("00FA0006.UUT"), "two");
+    RunResult r = a.Run({"-O" + a.out, "-P" + (a.tmp / c.program), "-A250/12"});
+    EXPECT_EQ(r.status, 3) << c.program;
+    const std::string renaming = "Renaming 00FA0005.UUT to ########.PKU";
+    const std::string add = "Add ########.PKU to " + a.out + "/00000007.MO0";
+    const std::string back = "Renaming ########.PKU to 00FA0005.UUT";
+    EXPECT_EQ(MaskPacked(r.out), kBanner + renaming + "\r\n" + add +
+                                     "\r\n\r\n" + c.message + "\r\n" + back +
+                                     "\r\n\r\n\r\n")
+        << c.program;
+    EXPECT_EQ(a.Log(), Record("+", "Begin version 0.8 BETA") +
+                           Record("+", renaming) + Record("+", add) +
+                           Record("!", c.message) + Record("!", back) +
+                           Record("+", "End (3)"))
+        << c.program;
+    // Both batches wait for the next run under their old names.
+    EXPECT_EQ(a.Listing(),
+              (std::vector<std::string>{"00FA0005.UUT", "00FA0006.UUT"}))
+        << c.program;
+    EXPECT_EQ(ReadFile(a.Out("00FA0005.UUT")), "one");
+  }
+}
+
+TEST(SatchetTest, FlowFiles) {
+  struct Flow {
+    std::string name;
+    std::string text;  // "@" stands for the archive path
+  };
+  struct Case {
+    std::string what;
+    std::vector<Flow> before;
+    std::vector<Flow> after;
+  };
+  const Case cases[] = {
+      {"created", {}, {{"00FA0005.flo", "#@\r\n"}}},
+      {"appended to another entry",
+       {{"00FA0005.flo", "^C:\\OTHER.PKT\r\n"}},
+       {{"00FA0005.flo", "^C:\\OTHER.PKT\r\n#@\r\n"}}},
+      {"listed in other case with spaces",
+       {{"00FA0005.flo", "~x\n   #@   \n"}},
+       {{"00FA0005.flo", "~x\n   #@   \n"}}},
+      {"the last of several",
+       {{"00FA0005.flo", "~a\r\n"}, {"00FA0005.hlo", "~b\r\n"}},
+       {{"00FA0005.flo", "~a\r\n"}, {"00FA0005.hlo", "~b\r\n#@\r\n"}}},
+      {"listed in the first of several",
+       {{"00FA0005.clo", "#@\r\n"}, {"00FA0005.flo", "~a\r\n"}},
+       {{"00FA0005.clo", "#@\r\n"}, {"00FA0005.flo", "~a\r\n"}}},
+  };
+  for (const Case& c : cases) {
+    Area a;
+    const std::string archive = a.Out("00000007.MO0");
+    auto expand = [&](const std::string& text, bool shout) {
+      std::string path = archive;
+      if (shout) {
+        for (char& ch : path) ch = static_cast<char>(toupper(ch));
+      }
+      return std::regex_replace(text, std::regex("@"), path);
+    };
+    for (const Flow& f : c.before) {
+      WriteFile(a.Out(f.name),
+                expand(f.text, c.what.find("case") != std::string::npos));
+    }
+    WriteFile(a.Out("00FA0005.UUT"), "batch");
+    RunResult r = a.Pack();
+    EXPECT_EQ(r.status, 0) << c.what;
+    for (const Flow& f : c.after) {
+      EXPECT_EQ(ReadFile(a.Out(f.name)),
+                expand(f.text, c.what.find("case") != std::string::npos))
+          << c.what << ": " << f.name;
+    }
+  }
+}
+
+// Two batches for one node in one run share the archive and one entry.
+TEST(SatchetTest, TwoBatchesForOneNode) {
+  Area a;
+  WriteFile(a.Out("00FA0005.UU1"), "first\n");
+  WriteFile(a.Out("00FA0005.UU2"), "second\n");
+  RunResult r = a.Pack({"-F*.UU?"});
+  EXPECT_EQ(r.status, 0);
+  const std::string archive = a.Out("00000007.MO0");
+  EXPECT_EQ(ReadFile(archive), "first\nsecond\n");
+  EXPECT_EQ(ReadFile(a.Out("00FA0005.flo")), "#" + archive + "\r\n");
+  std::vector<std::string> names = ListDir(a.out);
+  EXPECT_EQ(names.size(), 4u);  // two distinct .PKU names, archive, flow
+}
+
+// The 190-byte file-attach message, byte by byte apart from its date.
+std::string ExpectedAttach(const std::string& subject) {
+  std::string h;
+  auto text = [&](const std::string& v, size_t width) {
+    std::string f = v.substr(0, width);
+    f.resize(width, '\0');
+    h += f;
+  };
+  auto word = [&](int v) {
+    h += static_cast<char>(v & 0xFF);
+    h += static_cast<char>((v >> 8) & 0xFF);
+  };
+  text("Satchet", 36);
+  text("Sysop", 36);
+  text(subject, 72);
+  h += std::string(20, '?');            // date
+  word(0);                              // timesRead
+  word(5);                              // destNode
+  word(12);                             // origNode
+  word(0);                              // cost
+  word(250);                            // origNet
+  word(250);                            // destNet
+  for (int i = 0; i < 5; ++i) word(0);  // zones, points, replyTo
+  word(0x0191);                         // attribute
+  word(0);                              // nextReply
+  return h;
+}
+
+TEST(SatchetTest, FileAttachMessages) {
+  struct Case {
+    int existing;  // messages 1..existing in the netmail directory
+    std::string expected;
+  };
+  const Case cases[] = {{0, "1.MSG"}, {17, "18.MSG"}};
+  const std::string months = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
+  for (const Case& c : cases) {
+    Area a;
+    const std::string net = a.tmp / "netmail";
+    MakeDirs(net);
+    for (int i = 1; i <= c.existing; ++i) {
+      WriteFile(net + "/" + std::to_string(i) + ".MSG", "old");
+    }
+    WriteFile(a.Out("00FA0005.UUT"), "batch");
+    RunResult r = a.Pack({"-M" + net, "-S" + months});
+    EXPECT_EQ(r.status, 0) << c.expected;
+    std::string msg = ReadFile(net + "/" + c.expected);
+    ASSERT_EQ(msg.size(), 190u) << c.expected;
+    std::string date = msg.substr(144, 20);
+    EXPECT_TRUE(std::regex_match(date.substr(0, 18),
+                                 std::regex("[0-9]{2} [A-Z]{3} [0-9]{2} "
+                                            "[0-9]{2}:[0-9]{2}:[0-9]{2}")))
+        << date;
+    EXPECT_EQ(date.substr(18), std::string("\0 ", 2));
+    msg.replace(144, 20, std::string(20, '?'));
+    EXPECT_EQ(msg, ExpectedAttach(a.Out("00000007.MO0"))) << c.expected;
+    EXPECT_EQ(ListDir(net).size(), static_cast<size_t>(c.existing + 1));
+    EXPECT_FALSE(Exists(a.Out("00FA0005.flo")));
+  }
+}
+
+// DOS paths through a mapped drive: the flow entry and the attach subject
+// are upper-cased.
+TEST(SatchetTest, DosPaths) {
+  Area a;
+  MakeDirs(a.tmp / "OUTBOUND");
+  MakeDirs(a.tmp / "NETMAIL");
+  const std::vector<std::string> env = {"DOSDRIVE_C=" + a.tmp.path};
+  const std::string out = a.tmp / "OUTBOUND";
+  WriteFile(out + "/00FA0005.UUT", "batch");
+  RunResult r = a.Run({"-OC:\\Outbound", "-P" + a.pack, "-A250/12"}, env);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(out + "/00FA0005.flo"), "#C:\\OUTBOUND\\00000007.MO0\r\n");
+  EXPECT_EQ(ReadFile(out + "/00000007.MO0"), "batch");
+  EXPECT_NE(MaskPacked(r.out).find("Add ########.PKU to "
+                                   "C:\\Outbound\\00000007.MO0\r\n"),
+            std::string::npos);
+
+  WriteFile(out + "/00FA0005.UUT", "more");
+  r = a.Run({"-Oc:\\outbound", "-MC:\\netmail", "-P" + a.pack, "-A250/12"},
+            env);
+  EXPECT_EQ(r.status, 0);
+  std::string msg = ReadFile(a.tmp / "NETMAIL/1.MSG");
+  ASSERT_EQ(msg.size(), 190u);
+  msg.replace(144, 20, std::string(20, '?'));
+  EXPECT_EQ(msg, ExpectedAttach("C:\\OUTBOUND\\00000007.MO0"));
+}
+
+// Real compressors add the batch to the archive under its own name.
+TEST(SatchetTest, RealCompressors) {
+  struct Case {
+    std::string program;  // -P value
+    std::string lister;   // listing command, archive appended
+  };
+  const Case cases[] = {
+      {"/usr/bin/zip_-jq", "unzip -l "},
+      {"/usr/bin/arc_a", "arc l "},
+  };
+  for (const Case& c : cases) {
+    std::string tool = c.program.substr(0, c.program.find('_'));
+    if (!Exists(tool)) GTEST_SKIP() << tool << " is not installed";
+    Area a;
+    WriteFile(a.Out("00FA0005.UUT"), "#! rnews 5\nhello");
+    RunResult r = a.Run({"-O" + a.out, "-P" + c.program, "-A250/12"});
+    EXPECT_EQ(r.status, 0) << c.program;
+    std::string packed;
+    for (const std::string& n : ListDir(a.out)) {
+      if (n.size() == 12 && n.substr(8) == ".PKU") packed = n;
+    }
+    ASSERT_FALSE(packed.empty()) << c.program;
+    std::string listing_file = a.tmp / "listing";
+    std::string cmd = c.lister + a.Out("00000007.MO0") + " > " + listing_file;
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    EXPECT_NE(ReadFile(listing_file).find(packed), std::string::npos)
+        << c.program << ": " << ReadFile(listing_file);
+    EXPECT_EQ(ReadFile(a.Out("00FA0005.flo")),
+              "#" + a.Out("00000007.MO0") + "\r\n");
+  }
+}
+
+}  // namespace
