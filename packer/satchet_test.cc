@@ -459,3 +459,36 @@ TEST(SatchetTest, RealCompressors) {
 }
 
 }  // namespace
+
+// Attach failures are shown on the console only; the run goes on.
+TEST(SatchetTest, AttachFailures) {
+  struct Case {
+    std::string what;
+    bool netmail;
+    std::string message;
+  };
+  const Case cases[] = {
+      // A directory where the flow file should be.
+      {"flow", false, "Unable to add packet to .FLO file"},
+      // No message number left above 32767.MSG.
+      {"netmail", true, "Unable to create file attach message!"},
+  };
+  for (const Case& c : cases) {
+    Area a;
+    const std::string net = a.tmp / "netmail";
+    MakeDirs(net);
+    WriteFile(net + "/32767.MSG", "last");
+    MakeDirs(a.Out("00FA0005.flo"));
+    WriteFile(a.Out("00FA0005.UUT"), "batch");
+    std::vector<std::string> extra;
+    if (c.netmail) extra.push_back("-M" + net);
+    RunResult r = a.Pack(extra);
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_NE(r.out.find("\r\n\r\n\r\n" + c.message + "\r\n\r\nFinished!"),
+              std::string::npos)
+        << c.what << ": " << r.out;
+    EXPECT_EQ(a.Log().find(c.message), std::string::npos) << c.what;
+    EXPECT_EQ(ListDir(net), std::vector<std::string>{"32767.MSG"}) << c.what;
+    EXPECT_EQ(ReadFile(a.Out("00000007.MO0")), "batch") << c.what;
+  }
+}
