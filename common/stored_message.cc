@@ -1,0 +1,232 @@
+#include "common/stored_message.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "common/dates.h"
+#include "common/text.h"
+
+namespace gw {
+
+namespace {
+
+constexpr std::string_view kHighWaterSubject = " High Water Mark Stored Here";
+constexpr std::string_view kHighWaterNotice =
+    "Please ignore this message - it contains the High Water Mark created by";
+// The search delivers at most this much of a name (an 8.3 name and its NUL).
+constexpr size_t kFoundNameLength = 13;
+
+template <size_t N>
+void PutField(std::string* dst, const std::array<char, N>& field) {
+  dst->append(field.data(), N);
+}
+
+void PutWord(std::string* dst, int16_t v) {
+  uint16_t u = static_cast<uint16_t>(v);
+  dst->push_back(static_cast<char>(u & 0xFF));
+  dst->push_back(static_cast<char>(u >> 8));
+}
+
+template <size_t N>
+void GetField(std::string_view* src, std::array<char, N>* field) {
+  src->copy(field->data(), N);
+  src->remove_prefix(N);
+}
+
+int16_t GetWord(std::string_view* src) {
+  uint16_t u =
+      static_cast<uint16_t>(static_cast<unsigned char>((*src)[0]) |
+                            static_cast<unsigned char>((*src)[1]) << 8);
+  src->remove_prefix(2);
+  return static_cast<int16_t>(u);
+}
+
+}  // namespace
+
+void StoredMessageHeader::EncodeTo(std::string* dst) const {
+  dst->reserve(dst->size() + kEncodedLength);
+  PutField(dst, fromName);
+  PutField(dst, toName);
+  PutField(dst, subject);
+  PutField(dst, dateTime);
+  PutWord(dst, timesRead);
+  PutWord(dst, destNode);
+  PutWord(dst, origNode);
+  PutWord(dst, cost);
+  PutWord(dst, origNet);
+  PutWord(dst, destNet);
+  PutWord(dst, destZone);
+  PutWord(dst, origZone);
+  PutWord(dst, destPoint);
+  PutWord(dst, origPoint);
+  PutWord(dst, replyTo);
+  PutWord(dst, attribute);
+  PutWord(dst, nextReply);
+}
+
+bool StoredMessageHeader::DecodeFrom(std::string_view src) {
+  if (src.size() < kEncodedLength) return false;
+  GetField(&src, &fromName);
+  GetField(&src, &toName);
+  GetField(&src, &subject);
+  GetField(&src, &dateTime);
+  timesRead = GetWord(&src);
+  destNode = GetWord(&src);
+  origNode = GetWord(&src);
+  cost = GetWord(&src);
+  origNet = GetWord(&src);
+  destNet = GetWord(&src);
+  destZone = GetWord(&src);
+  origZone = GetWord(&src);
+  destPoint = GetWord(&src);
+  origPoint = GetWord(&src);
+  replyTo = GetWord(&src);
+  attribute = GetWord(&src);
+  nextReply = GetWord(&src);
+  return true;
+}
+
+void CopyAddresses(const StoredMessageHeader& from, StoredMessageHeader* to) {
+  to->destNode = from.destNode;
+  to->origNode = from.origNode;
+  to->origNet = from.origNet;
+  to->destNet = from.destNet;
+  to->destZone = from.destZone;
+  to->origZone = from.origZone;
+  to->destPoint = from.destPoint;
+  to->origPoint = from.origPoint;
+}
+
+std::string MessageFileName(std::string_view directory, int number) {
+  std::string name(directory);
+  name += DecimalText(number);
+  name += ".MSG";
+  return name;
+}
+
+bool WriteHeader(host::File* f, const StoredMessageHeader& header, int* err) {
+  std::string bytes;
+  header.EncodeTo(&bytes);
+  return host::Write(f, bytes, err);
+}
+
+bool ReadHeader(host::File* f, StoredMessageHeader* header, int* err) {
+  char buf[StoredMessageHeader::kEncodedLength];
+  if (!host::ReadExact(f, buf, sizeof buf, err)) return false;
+  return header->DecodeFrom(std::string_view(buf, sizeof buf));
+}
+
+int FindHighestMessage(std::string_view directory, int* highest) {
+  std::string pattern(directory);
+  pattern += "*.msg";
+  host::DirSearch search;
+  int rc = host::FindFirst(pattern, &search);
+  bool found = false;
+  int best = 0;
+  while (rc == host::kFound) {
+    found = true;
+    std::string_view name(search.current.name);
+    name = name.substr(0, kFoundNameLength);
+    name = name.substr(0, std::min(name.find('.'), name.find('\0')));
+    best = std::max(best, static_cast<int>(ParseInt(name)));
+    rc = host::FindNext(&search);
+  }
+  *highest = best;
+  return found ? rc + 256 : rc;
+}
+
+std::array<char, StoredMessageHeader::kDateLength> NowDateField(
+    std::string_view month_string, const host::LocalTime& now) {
+  std::array<char, StoredMessageHeader::kDateLength> field{};
+  std::string text = FidoDateNow(month_string, now);
+  text.push_back('\0');
+  text.push_back(' ');
+  SetField(&field, text);
+  return field;
+}
+
+StoredMessageHeader HighWaterMarkHeader(std::string_view program,
+                                        const StoredMessageHeader& addresses,
+                                        std::string_view month_string,
+                                        const host::LocalTime& now) {
+  StoredMessageHeader h;
+  SetField(&h.fromName, program);
+  SetField(&h.toName, program);
+  SetField(&h.subject, std::string(program) + std::string(kHighWaterSubject));
+  h.dateTime = NowDateField(month_string, now);
+  CopyAddresses(addresses, &h);
+  h.replyTo = 1;
+  h.attribute = kAttrSent;
+  h.nextReply = 1;
+  return h;
+}
+
+std::string HighWaterMarkText(std::string_view identification) {
+  std::string text(kHighWaterNotice);
+  text += '\r';
+  text += identification;
+  text += "\r\r";
+  return text;
+}
+
+HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
+                                        const StoredMessageHeader& addresses,
+                                        std::string_view program,
+                                        std::string_view identification,
+                                        std::string_view month_string,
+                                        const host::LocalTime& now, int* err) {
+  host::File f;
+  if (!host::Open(MessageFileName(directory, 1), host::OpenMode::kReadWrite, &f,
+                  err)) {
+    return HighWaterMarkResult::kOpenFailed;
+  }
+  int64_t length = host::FileLength(&f);
+  int ignored;
+  if (length < 0) {
+    host::Close(&f, &ignored);
+    *err = host::kErrDeviceIo;
+    return HighWaterMarkResult::kWriteFailed;
+  }
+  if (length >= static_cast<int64_t>(StoredMessageHeader::kEncodedLength)) {
+    host::Close(&f, &ignored);
+    return HighWaterMarkResult::kKept;
+  }
+  std::string bytes;
+  HighWaterMarkHeader(program, addresses, month_string, now).EncodeTo(&bytes);
+  bytes += HighWaterMarkText(identification);
+  if (!host::Seek(&f, 0, err) || !host::Write(&f, bytes, err)) {
+    host::Close(&f, &ignored);
+    return HighWaterMarkResult::kWriteFailed;
+  }
+  if (!host::Close(&f, err)) return HighWaterMarkResult::kWriteFailed;
+  return HighWaterMarkResult::kWritten;
+}
+
+HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
+                                        const StoredMessageHeader& addresses,
+                                        std::string_view program,
+                                        std::string_view identification,
+                                        std::string_view month_string,
+                                        int* err) {
+  return EnsureHighWaterMark(directory, addresses, program, identification,
+                             month_string, host::Now(), err);
+}
+
+CreateResult CreateMessage(std::string_view directory, int first, int lowest,
+                           host::File* f, int* number, size_t buffer_size) {
+  int n = std::max({first, lowest, 1});
+  if (n > kHighestMessageNumber) return CreateResult::kAreaFull;
+  for (; n <= kHighestMessageNumber; ++n) {
+    *number = n;
+    std::string name = MessageFileName(directory, n);
+    if (!host::FileMissing(name)) continue;
+    int err;
+    if (host::Open(name, host::OpenMode::kWrite, f, &err, buffer_size)) {
+      return CreateResult::kCreated;
+    }
+  }
+  return CreateResult::kNoFreeNumber;
+}
+
+}  // namespace gw

@@ -1,0 +1,193 @@
+// FidoNet stored messages: the numbered .MSG files of a message area.
+//
+// A message area is a directory; every message is one file named by its
+// number in decimal and ".MSG" (1 to 32767), holding a 190-byte header and
+// then the text, lines ended by a single CR, with no NUL after the text.
+// Header layout, no gaps, words little-endian signed 16-bit:
+//
+//   offset size field        offset size field
+//        0   36 fromName        174    2 destNet
+//       36   36 toName          176    2 destZone
+//       72   72 subject         178    2 origZone
+//      144   20 dateTime        180    2 destPoint
+//      164    2 timesRead       182    2 origPoint
+//      166    2 destNode        184    2 replyTo
+//      168    2 origNode        186    2 attribute
+//      170    2 cost            188    2 nextReply
+//      172    2 origNet
+//
+// Text fields are kept as the raw bytes of their full width: a value
+// followed by NUL bytes, a value as long as the field without any NUL, or
+// whatever a writer chose (the tosser fills fields it has no value for with
+// spaces, and writes 20 spaces as the date of an article without one).
+//
+// An echo area reserves 1.MSG for the high-water mark: a message whose
+// replyTo (or nextReply) word records how far the exporter has got; real
+// messages start at 2.MSG.  The netmail area has no high-water mark and is
+// numbered from 1.
+//
+// Area directories are given as text that ends with "\" or "/", or as ""
+// for the current directory; file names are formed by appending.  Names go
+// through the host layer, so 1.MSG and 1.msg are the same file.
+#ifndef COMMON_STORED_MESSAGE_H_
+#define COMMON_STORED_MESSAGE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/host.h"
+
+namespace gw {
+
+inline constexpr int kHighestMessageNumber = 32767;
+
+// Attribute bits.
+enum : int16_t {
+  kAttrPrivate = 0x0001,
+  kAttrSent = 0x0008,
+  kAttrFileAttached = 0x0010,
+  kAttrKillSent = 0x0080,
+  kAttrLocal = 0x0100,
+};
+
+struct StoredMessageHeader {
+  static constexpr size_t kEncodedLength = 190;
+  static constexpr size_t kNameLength = 36;
+  static constexpr size_t kSubjectLength = 72;
+  static constexpr size_t kDateLength = 20;
+
+  std::array<char, kNameLength> fromName{};
+  std::array<char, kNameLength> toName{};
+  std::array<char, kSubjectLength> subject{};
+  std::array<char, kDateLength> dateTime{};
+  int16_t timesRead = 0;
+  int16_t destNode = 0;
+  int16_t origNode = 0;
+  int16_t cost = 0;
+  int16_t origNet = 0;
+  int16_t destNet = 0;
+  int16_t destZone = 0;
+  int16_t origZone = 0;
+  int16_t destPoint = 0;
+  int16_t origPoint = 0;
+  int16_t replyTo = 0;
+  int16_t attribute = 0;
+  int16_t nextReply = 0;
+
+  // Appends exactly kEncodedLength bytes to *dst.
+  void EncodeTo(std::string* dst) const;
+  // Reads the first kEncodedLength bytes of src; false when src is shorter.
+  bool DecodeFrom(std::string_view src);
+};
+
+// Sets a text field to `value` followed by NUL bytes; a longer value is cut
+// to the field's width (and then has no NUL).
+template <size_t N>
+void SetField(std::array<char, N>* field, std::string_view value) {
+  field->fill('\0');
+  value.copy(field->data(), N);
+}
+
+// Fills every byte of a text field with `c`.
+template <size_t N>
+void FillField(std::array<char, N>* field, char c) {
+  field->fill(c);
+}
+
+// The value of a text field: its bytes before the first NUL.
+template <size_t N>
+std::string FieldText(const std::array<char, N>& field) {
+  std::string_view all(field.data(), N);
+  return std::string(all.substr(0, all.find('\0')));
+}
+
+// Copies the eight address words (nodes, nets, zones, points).
+void CopyAddresses(const StoredMessageHeader& from, StoredMessageHeader* to);
+
+// directory + number in decimal + ".MSG".
+std::string MessageFileName(std::string_view directory, int number);
+
+// Writes the encoded header at the file's current position (offset 0 of a
+// file just opened).
+bool WriteHeader(host::File* f, const StoredMessageHeader& header, int* err);
+// Reads a header from the file's current position; fails with 62 when the
+// file holds fewer than 190 bytes there.
+bool ReadHeader(host::File* f, StoredMessageHeader* header, int* err);
+
+// The highest message number in the area: the files matching "*.msg"
+// (ordinary files only; subdirectories are not seen), each read as ParseInt
+// of its name up to the first "." (so README.MSG counts as 0, 0012.MSG as 12
+// and 15A.MSG as 15).  *highest is 0 when there is none.  Returns the
+// search's result code: 274 files found, 18 no file, 3 the directory does
+// not exist; another code is an unexpected failure of the first search step
+// (or, plus 256, of a later one).
+int FindHighestMessage(std::string_view directory, int* highest);
+
+// ------------------------------------------------------------ high-water mark
+
+// The 20-byte date of generated messages: FidoDateNow, one NUL, one space.
+std::array<char, StoredMessageHeader::kDateLength> NowDateField(
+    std::string_view month_string, const host::LocalTime& now);
+
+// The header of a fresh high-water-mark message made by `program` ("Pallamar
+// Quellin", "Pallamar Ferrit"): from and to the program, subject the program
+// and " High Water Mark Stored Here", the date of `now`, the address words of
+// `addresses`, replyTo 1, attribute sent, nextReply 1, all else 0.
+StoredMessageHeader HighWaterMarkHeader(std::string_view program,
+                                        const StoredMessageHeader& addresses,
+                                        std::string_view month_string,
+                                        const host::LocalTime& now);
+
+// Its text: the notice, CR, the program's identification line (such as
+// "Pallamar Quellin MS-DOS v0.83"), CR, CR.
+std::string HighWaterMarkText(std::string_view identification);
+
+enum class HighWaterMarkResult {
+  kKept,         // 1.MSG already held 190 bytes or more; left as it was
+  kWritten,      // a high-water-mark message was written into 1.MSG
+  kOpenFailed,   // 1.MSG could not be opened; *err set
+  kWriteFailed,  // writing it failed; *err set
+};
+
+// Makes sure 1.MSG of an echo area holds a high-water-mark message.  1.MSG
+// is opened for reading and writing (created when missing); when it is
+// shorter than 190 bytes the header and text above are written from offset
+// 0 (nothing is truncated), otherwise it is left alone whatever it holds.
+HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
+                                        const StoredMessageHeader& addresses,
+                                        std::string_view program,
+                                        std::string_view identification,
+                                        std::string_view month_string,
+                                        const host::LocalTime& now, int* err);
+HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
+                                        const StoredMessageHeader& addresses,
+                                        std::string_view program,
+                                        std::string_view identification,
+                                        std::string_view month_string,
+                                        int* err);
+
+// ------------------------------------------------------------ new messages
+
+enum class CreateResult {
+  kCreated,       // *f is open on the new message, *number its number
+  kAreaFull,      // the first number is above 32767: nothing was tried
+  kNoFreeNumber,  // every number up to 32767 was taken or failed to open
+};
+
+// Opens a new message file for writing.  Starting at `first` (or at
+// `lowest` when first is below it), each number's file is opened for
+// writing, created when missing; a name that already exists (a message, a
+// directory) or fails to open is passed over for the next number, up to
+// 32767.  An existing message is never opened, so it can never be
+// overwritten; and an area whose numbers have run out is never numbered from
+// a low number again.  *number is set to every number tried, so after
+// kNoFreeNumber it is 32767.  `buffer_size` is handed to host::Open.
+CreateResult CreateMessage(std::string_view directory, int first, int lowest,
+                           host::File* f, int* number, size_t buffer_size = 0);
+
+}  // namespace gw
+
+#endif  // COMMON_STORED_MESSAGE_H_
