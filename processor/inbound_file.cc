@@ -15,6 +15,13 @@ bool Fail(InboundFailure* f, int exit_code, std::string message) {
   return false;
 }
 
+bool WriteFailed(InboundRun* run, int bit, int err, InboundFailure* f) {
+  return Fail(
+      f, 6,
+      gw::ErrMessage(err, "Error writing output file " +
+                              run->routing.nodes->nodes[bit].output_path));
+}
+
 // Opens the outbound batch of every downlink in `mask` that is not open yet.
 bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
   OutboundSet* out = run->outbound;
@@ -41,10 +48,7 @@ bool WriteToAll(InboundRun* run, NodeMask mask, std::string_view bytes,
     const int bit = std::countr_zero(rest);
     int err = 0;
     if (!host::Write(&run->outbound->files[bit], bytes, &err)) {
-      return Fail(
-          failure, 6,
-          gw::ErrMessage(err, "Error writing output file " +
-                                  run->routing.nodes->nodes[bit].output_path));
+      return WriteFailed(run, bit, err, failure);
     }
   }
   return true;
@@ -56,10 +60,20 @@ bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
     const int bit = std::countr_zero(rest);
     int err = 0;
     if (!gw::PadArticle(&run->outbound->files[bit], owed, &err)) {
-      return Fail(
-          failure, 6,
-          gw::ErrMessage(err, "Error writing output file " +
-                                  run->routing.nodes->nodes[bit].output_path));
+      return WriteFailed(run, bit, err, failure);
+    }
+  }
+  return true;
+}
+
+// Writes out what the buffers of the open outbound batches hold, so that an
+// inbound file is deleted only once its articles are on disk.
+bool FlushOutputs(InboundRun* run, InboundFailure* failure) {
+  for (NodeMask rest = run->outbound->open; rest != 0; rest &= rest - 1) {
+    const int bit = std::countr_zero(rest);
+    int err = 0;
+    if (!host::Flush(&run->outbound->files[bit], &err)) {
+      return WriteFailed(run, bit, err, failure);
     }
   }
   return true;
@@ -128,6 +142,7 @@ bool ProcessInboundFile(InboundRun* run, const std::string& directory,
     gw::LogLine(run->log);
     if (verbose) host::ConsoleLine(run->log->message);
     if (!RouteArticles(run, failure)) return false;
+    if (!FlushOutputs(run, failure)) return false;
   }
   gw::CloseArticleReader(run->reader);
   if (verbose) host::ConsoleLine("Deleting inbound file: " + path);

@@ -1,0 +1,543 @@
+// Black-box runs of the built pallamar in temporary boards.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ListDir;
+using testing_support::MakeDirs;
+using testing_support::MaskLogDates;
+using testing_support::ReadFile;
+using testing_support::RunBuilt;
+using testing_support::RunResult;
+using testing_support::SetMTime;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::string kBanner =
+    "\r\n\r\nPallamar Newsgroup Processor version 0.86\r\n"
+    "Routes rnews batches to FidoNet downlinks.\r\n"
+    "Linux edition of the gateway suite.\r\n\r\n";
+const std::string kFinished = "\r\nFinished!\r\n\r\n\r\n";
+const std::string kEnd = "\r\n\r\n";
+const std::string kDuplicate =
+    "          Duplicate message discarded (we are already in Path line)!\r\n";
+const std::string kNoGroups =
+    "          No newsgroups to be exported to any other node!\r\n";
+
+std::string LogRecord(const std::string& flag, const std::string& message) {
+  return flag + " DD MMM HH:MM:SS PALLAMAR " + message + "\r\n";
+}
+
+// One article in batch form: its batch line, headers, empty line and body.
+std::string Article(const std::vector<std::string>& headers,
+                    const std::vector<std::string>& body) {
+  std::string text;
+  for (const std::string& h : headers) text += h + "\n";
+  text += "\n";
+  for (const std::string& b : body) text += b + "\n";
+  return "#! rnews " + std::to_string(text.size()) + "\n" + text;
+}
+
+// Lines joined with CR LF, the way configuration files are written.
+std::string Dos(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
+const std::vector<std::string> kNodes = {
+    "BEGIN_NEWSNODES",
+    "alpha 234/17",
+    "beta 234/18",
+    "end",
+};
+const std::vector<std::string> kGroups = {
+    "BEGIN_NEWSGROUPS", "comp.x", " alpha", " beta", "comp.y", "\talpha", "end",
+};
+const char kAlphaFile[] = "out/00EA0011.UUT";
+const char kBetaFile[] = "out/00EA0012.UUT";
+
+// A board: a temporary directory with in/ and out/, a configuration and
+// the log file "log".
+struct Board {
+  TempDir dir;
+  Board() {
+    MakeDirs(dir / "in");
+    MakeDirs(dir / "out");
+  }
+  // The usual settings, then `extra`, then the two blocks (unless given).
+  void Config(const std::vector<std::string>& extra = {},
+              const std::vector<std::string>& nodes = kNodes,
+              const std::vector<std::string>& groups = kGroups) {
+    std::vector<std::string> lines = {"LOGFILE log", "ADDRESS 1:234/5",
+                                      "ALIAS mysite", "INFILES in/*.*",
+                                      "OUTBOUND out"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    lines.insert(lines.end(), nodes.begin(), nodes.end());
+    lines.insert(lines.end(), groups.begin(), groups.end());
+    WriteFile(dir / "Pallamar.Cfg", Dos(lines));
+  }
+  void Inbound(const std::string& name, const std::string& bytes,
+               long long mtime = 1700000000) {
+    WriteFile(dir / ("in/" + name), bytes);
+    SetMTime(dir / ("in/" + name), mtime);
+  }
+  RunResult Run(const std::vector<std::string>& args = {},
+                const std::vector<std::string>& env = {}) {
+    return RunBuilt("pallamar", args, dir.path, env);
+  }
+  std::string Log() { return MaskLogDates(ReadFile(dir / "log")); }
+  std::string File(const std::string& name) { return ReadFile(dir / name); }
+  bool Has(const std::string& name) { return Exists(dir / name); }
+};
+
+TEST(PallamarTest, RoutesArticlesAndRewritesPath) {
+  Board b;
+  b.Config();
+  const std::vector<std::string> body = {"body 1", "", "body 3"};
+  b.Inbound("news1",
+            "#! cunbatch\njunk before the first batch line\n" +
+                Article({"Relay-Version: B 2.10", "Path: a!b",
+                         "Newsgroups: comp.x, comp.y", "Subject: hi", "  there",
+                         "RELAY-VERSION: again", "Relay-Version:kept"},
+                        body) +
+                Article({"path: c!d", "Newsgroups: comp.y"}, {"x"}) +
+                Article({"Path:e!f", "NEWSGROUPS: Comp.X"}, {"y"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  const std::string a1 =
+      Article({"Path: mysite!a!b", "Newsgroups: comp.x, comp.y",
+               "Subject: hithere", "Relay-Version:kept"},
+              body);
+  const std::string a2 =
+      Article({"Path: mysite!c!d", "Newsgroups: comp.y"}, {"x"});
+  const std::string a3 = Article({"Path:e!f", "NEWSGROUPS: Comp.X"}, {"y"});
+  EXPECT_EQ(a1 + a2 + a3, b.File(kAlphaFile));
+  EXPECT_EQ(a1 + a3, b.File(kBetaFile));
+  EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/news1\r\n" +
+                "Newsgroups: comp.x, comp.y (Len = 96)\r\n" +
+                "Newsgroups: comp.y (Len = 39)\r\n" +
+                "NEWSGROUPS: Comp.X (Len = 31)\r\n" +
+                "Deleting inbound file: in/news1\r\n" + kFinished,
+            r.out);
+  EXPECT_EQ(LogRecord("+", "Begin version 0.86") +
+                LogRecord(":", "Processing inbound file: in/news1") +
+                LogRecord("+", "End (0)"),
+            b.Log());
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in"));
+}
+
+TEST(PallamarTest, DuplicateRules) {
+  struct Case {
+    const char* path;
+    std::vector<std::string> args;
+    std::vector<std::string> config;
+    const char* written_path;  // nullptr: discarded as a duplicate
+  } cases[] = {
+      {"a!b", {}, {}, "Path: mysite!a!b"},
+      {"mysite!b", {}, {}, nullptr},
+      {"mysite!b", {"-I"}, {}, "Path: mysite!b"},
+      {"mysite!b", {"/i"}, {}, "Path: mysite!b"},
+      {"mysite!b", {}, {"IGNOREFIRST"}, "Path: mysite!b"},
+      {"mysite!b", {"-i"}, {"IGNOREFIRST"}, nullptr},
+      {"mysite!b", {}, {"IGNOREFIRST", "ignorefirst"}, nullptr},
+      {"mysite!b", {"-X"}, {}, nullptr},
+      {"x!mysite!y", {"-I"}, {}, nullptr},
+      {"x!mysite", {}, {}, nullptr},
+      {"x!mysite2!y", {}, {}, "Path: mysite!x!mysite2!y"},
+      {"mysite2!y", {}, {}, "Path: mysite!mysite2!y"},
+      {"mysite", {}, {}, "Path: mysite!mysite"},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    b.Config(c.config);
+    b.Inbound(
+        "n",
+        Article({std::string("Path: ") + c.path, "Newsgroups: comp.y"}, {"b"}));
+    const RunResult r = b.Run(c.args);
+    EXPECT_EQ(0, r.status) << c.path;
+    if (c.written_path == nullptr) {
+      EXPECT_FALSE(b.Has(kAlphaFile)) << c.path;
+      EXPECT_NE(std::string::npos, r.out.find(")\r\n" + kDuplicate)) << c.path;
+    } else {
+      EXPECT_EQ(Article({c.written_path, "Newsgroups: comp.y"}, {"b"}),
+                b.File(kAlphaFile))
+          << c.path;
+      EXPECT_EQ(std::string::npos, r.out.find("Duplicate")) << c.path;
+    }
+  }
+}
+
+TEST(PallamarTest, DownlinksNamedInPathAreSkipped) {
+  struct Case {
+    const char* path;
+    bool alpha;
+    bool beta;
+  } cases[] = {
+      {"a!beta!c", true, false},    {"a!betax!c", true, true},
+      {"beta", true, false},        {"xbeta!alphax", true, true},
+      {"alpha!beta", false, false}, {"c!beta", true, false},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    b.Config();
+    b.Inbound(
+        "n",
+        Article({std::string("Path: ") + c.path, "Newsgroups: comp.x"}, {"b"}));
+    const RunResult r = b.Run();
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(c.alpha, b.Has(kAlphaFile)) << c.path;
+    EXPECT_EQ(c.beta, b.Has(kBetaFile)) << c.path;
+    const bool note = r.out.find(kNoGroups) != std::string::npos;
+    EXPECT_EQ(!c.alpha && !c.beta, note) << c.path;
+  }
+}
+
+TEST(PallamarTest, DefaultAndEveryGroupDownlinks) {
+  Board b;
+  b.Config({},
+           {"BEGIN_NEWSNODES", "alpha 234/17", ">every 234/19", "@dflt 234/20",
+            "end"},
+           {"BEGIN_NEWSGROUPS", "comp.x", " alpha", "comp.empty", "end"});
+  const std::string x = Article({"Path: p", "Newsgroups: comp.x"}, {"1"});
+  const std::string empty =
+      Article({"Path: p", "Newsgroups: comp.empty"}, {"2"});
+  const std::string unlisted =
+      Article({"Path: p", "Newsgroups: misc.unlisted"}, {"3"});
+  const std::string none = Article({"Path: p", "Subject: no groups"}, {"4"});
+  b.Inbound("n", x + empty + unlisted + none);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  auto out = [](const std::string& path_group, const std::string& line) {
+    return Article({"Path: mysite!p", path_group}, {line});
+  };
+  EXPECT_EQ(out("Newsgroups: comp.x", "1"), b.File("out/00EA0011.UUT"));
+  EXPECT_EQ(out("Newsgroups: comp.x", "1") + out("Newsgroups: comp.empty", "2"),
+            b.File("out/00EA0013.UUT"));
+  EXPECT_EQ(
+      out("Newsgroups: misc.unlisted", "3") + out("Subject: no groups", "4"),
+      b.File("out/00EA0014.UUT"));
+
+  // Without a default downlink an unlisted group goes nowhere.
+  Board nodefault;
+  nodefault.Config({}, {"BEGIN_NEWSNODES", ">every 234/19", "end"});
+  nodefault.Inbound("n", unlisted);
+  const RunResult r2 = nodefault.Run();
+  EXPECT_EQ(0, r2.status);
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(nodefault.dir / "out"));
+  EXPECT_NE(
+      std::string::npos,
+      r2.out.find("Newsgroups: misc.unlisted (Len = 44)\r\n" + kNoGroups));
+}
+
+TEST(PallamarTest, PrefixEntries) {
+  struct Case {
+    const char* groups;
+    bool alpha;
+    bool beta;
+  } cases[] = {
+      {"comp.lang.c", true, false},    {"computers", true, false},
+      {"alt.binaries.x", false, true}, {"alt.binaries.y", false, false},
+      {"misc.a, COMP", true, false},   {"co", false, false},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    b.Config({}, kNodes,
+             {"BEGIN_NEWSGROUPS", "comp.all", " alpha", "alt.binaries.x",
+              " beta", "end"});
+    b.Inbound("n", Article({"Path: p", std::string("Newsgroups: ") + c.groups},
+                           {"b"}));
+    EXPECT_EQ(0, b.Run().status);
+    EXPECT_EQ(c.alpha, b.Has(kAlphaFile)) << c.groups;
+    EXPECT_EQ(c.beta, b.Has(kBetaFile)) << c.groups;
+  }
+}
+
+TEST(PallamarTest, OutputPathForms) {
+  const std::vector<std::string> nodes = {
+      "BEGIN_NEWSNODES",
+      ">z2 2:250/17",
+      ">own 234/17",
+      ">point 1:234/5.3",
+      ">dom 3:100/1@othernet",
+      ">nonet /18",
+      ">spool +C:\\Spool\\Name.??",
+      "end",
+  };
+  struct Case {
+    const char* outbound;
+    std::vector<std::string> extra;
+    std::vector<std::string> files;  // host paths below the board
+  } cases[] = {
+      {"C:\\OUT",
+       {},
+       {"OUT.002/00FA0011.UUT", "OUT/00EA0011.UUT",
+        "OUT/00EA0005.PNT/00000003.UUT", "othernet.003/00640001.UUT",
+        "OUT/00EA0012.UUT"}},
+      {"C:\\OUT\\",
+       {"NOZONES", "PKTEXT pkt"},
+       {"OUT/00FA0011.pkt", "OUT/00EA0011.pkt", "OUT/00EA0005.PNT/00000003.pkt",
+        "othernet.003/00640001.pkt", "OUT/00EA0012.pkt"}},
+      {"C:/OUT",
+       {"PKTEXT"},
+       {"OUT.002/00FA0011", "OUT/00EA0011", "OUT/00EA0005.PNT/00000003",
+        "othernet.003/00640001", "OUT/00EA0012"}},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    for (const char* d :
+         {"OUT", "OUT.002", "OUT/00EA0005.PNT", "othernet.003", "Spool"}) {
+      MakeDirs(b.dir / d);
+    }
+    std::vector<std::string> extra = c.extra;
+    extra.push_back(std::string("OUTBOUND ") + c.outbound);
+    b.Config(extra, nodes, {"BEGIN_NEWSGROUPS", "comp.x", "end"});
+    const std::string in = Article({"Path: p", "Newsgroups: comp.x"}, {"b"});
+    const std::string out =
+        Article({"Path: mysite!p", "Newsgroups: comp.x"}, {"b"});
+    b.Inbound("n", in);
+    const RunResult r = b.Run({}, {"DOSDRIVE_C=" + b.dir.path});
+    EXPECT_EQ(0, r.status) << c.outbound << r.out;
+    for (const std::string& f : c.files) {
+      EXPECT_EQ(out, b.File(f)) << c.outbound << " " << f;
+    }
+    const std::vector<std::string> spool = ListDir(b.dir / "Spool");
+    ASSERT_EQ(1u, spool.size());
+    EXPECT_TRUE(std::regex_match(spool[0], std::regex("name\\.[0-9][0-9]")))
+        << spool[0];
+    EXPECT_EQ(out, b.File("Spool/" + spool[0]));
+  }
+}
+
+TEST(PallamarTest, LinuxOutboundPaths) {
+  Board b;
+  MakeDirs(b.dir / "out.002/00FA0011.PNT");
+  b.Config({"OUTBOUND " + b.dir.path + "/out/"},
+           {"BEGIN_NEWSNODES", ">pt 2:250/17.1", ">far 1:1/1@Other", "end"},
+           {"BEGIN_NEWSGROUPS", "comp.x", "end"});
+  MakeDirs(b.dir / "other.001");
+  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {"b"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status) << r.out;
+  const std::string out =
+      Article({"Path: mysite!p", "Newsgroups: comp.x"}, {"b"});
+  EXPECT_EQ(out, b.File("out.002/00FA0011.PNT/00000001.UUT"));
+  EXPECT_EQ(out, b.File("other.001/00010001.UUT"));
+}
+
+TEST(PallamarTest, ConfigurationWarnings) {
+  Board b;
+  WriteFile(b.dir / "Pallamar.Cfg",
+            Dos({"FOO bar",
+                 "LOGFILE log",
+                 "; a comment",
+                 "",
+                 "MONTHSTRING JanFeb",
+                 " ;indented",
+                 "ADDRESS\t1:2/3",
+                 "ALIAS",
+                 "address 1:234/5",
+                 "alias MySite",
+                 "INFILES in/*.*",
+                 "MONTHSTRING JanFebMarAprMayJunJulAugSepOctNovDe ",
+                 "BEGIN_NEWSNODES extra text",
+                 "Alpha 234/17",
+                 "bogus",
+                 "",
+                 "END",
+                 "BEGIN_NEWSGROUPS",
+                 " alpha",
+                 "comp.x",
+                 " nobody",
+                 "  end"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(1, r.status);
+  const std::vector<std::string> warnings = {
+      "Invalid MonthString format in Pallamar.Cfg",
+      "Unrecognized statement in Pallamar.Cfg:  ;indented",
+      "Unrecognized statement in Pallamar.Cfg: ADDRESS\t1:2/3",
+      "Missing value in Pallamar.Cfg: ALIAS",
+      "Invalid MonthString format in Pallamar.Cfg",
+      "Bad config file NewsNodes line: bogus",
+      "Bad config file NewsNodes line: ",
+      "Bad config file NewsGroups line (not a NewsGroup):  alpha",
+  };
+  std::string console =
+      kBanner + "\r\nUnrecognized statement in Pallamar.Cfg: FOO bar\r\n";
+  std::string log = LogRecord("+", "Begin version 0.86");
+  for (const std::string& w : warnings) {
+    console += "\r\n" + w + "\r\n";
+    log += LogRecord("!", w);
+  }
+  EXPECT_EQ(console + "\r\nNo batched newsgroup files found\r\n" + kEnd, r.out);
+  EXPECT_EQ(log + LogRecord("#", "No batched newsgroup files found") +
+                LogRecord("+", "End (1)"),
+            b.Log());
+}
+
+TEST(PallamarTest, MonthStringAndSecondLogFile) {
+  Board b;
+  WriteFile(b.dir / "Pallamar.Cfg",
+            Dos({"LOGFILE first.log",
+                 "MONTHSTRING ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
+                 "LOGFILE Second.LOG", "ALIAS a", "INFILES in/*.*"}));
+  EXPECT_EQ(1, b.Run().status);
+  // The first log got its Begin record with the standard month names; the
+  // second gets every record with the configured ones.
+  const std::string stamp = "[0-9]{2} ([A-Z][a-z]{2}) [0-9:]{8} PALLAMAR ";
+  EXPECT_TRUE(
+      std::regex_match(b.File("first.log"),
+                       std::regex("\\+ " + stamp + "Begin version 0.86\r\n")));
+  const std::string configured = "[0-9]{2} [A-Z0-9]{3} [0-9:]{8} PALLAMAR ";
+  EXPECT_TRUE(std::regex_match(
+      b.File("second.log"),
+      std::regex("\\+ " + configured + "Begin version 0.86\r\n# " + configured +
+                 "No batched newsgroup files found\r\n\\+ " + configured +
+                 "End \\(1\\)\r\n")))
+      << b.File("second.log");
+}
+
+TEST(PallamarTest, ConfigurationFileFromCommandLine) {
+  Board b;
+  const RunResult missing = b.Run();
+  EXPECT_EQ(4, missing.status);
+  EXPECT_EQ(kBanner +
+                "\r\n(Err = 53 ) Unable to open configuration file "
+                "Pallamar.Cfg - no action taken!\r\n" +
+                kEnd,
+            missing.out);
+  const RunResult named = b.Run({"my.cfg", "-x"});
+  EXPECT_EQ(4, named.status);
+  EXPECT_NE(std::string::npos,
+            named.out.find("configuration file MY.CFG - no action taken!"));
+
+  // The leftmost name is used; the host finds it whatever its case.
+  WriteFile(b.dir / "other.cfg", Dos({"LOGFILE log", "INFILES in/*.*"}));
+  const RunResult r = b.Run({"-q", "other.cfg", "second.cfg"});
+  EXPECT_EQ(1, r.status);
+}
+
+TEST(PallamarTest, BadInboundSpecification) {
+  struct Case {
+    std::vector<std::string> config;
+  } cases[] = {
+      {{"INFILES nodir/*.*"}},
+      {{"INFILES C:\\NODIR\\*.*"}},
+      {{}},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    std::vector<std::string> lines = {"LOGFILE log", "ALIAS a"};
+    lines.insert(lines.end(), c.config.begin(), c.config.end());
+    WriteFile(b.dir / "Pallamar.Cfg", Dos(lines));
+    const RunResult r = b.Run({}, {"DOSDRIVE_C=" + b.dir.path});
+    EXPECT_EQ(2, r.status);
+    EXPECT_EQ(kBanner + "\r\nInvalid filespec given in config file\r\n" + kEnd,
+              r.out);
+    EXPECT_EQ(LogRecord("+", "Begin version 0.86") +
+                  LogRecord("!", "Invalid filespec given in config file") +
+                  LogRecord("+", "End (2)"),
+              b.Log());
+  }
+}
+
+TEST(PallamarTest, EmptyAndBatchlessInboundFiles) {
+  Board b;
+  b.Config();
+  b.Inbound("zero", "", 1700000000);
+  b.Inbound("text", "no batch line here\n#! rnewsX 5\n", 1700000100);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + "\r\nFile zero was apparently empty\r\n" +
+                "Deleting inbound file: in/zero\r\n" +
+                "\r\nProcessing inbound file: in/text\r\n" +
+                "Deleting inbound file: in/text\r\n" + kFinished,
+            r.out);
+  EXPECT_EQ(LogRecord("+", "Begin version 0.86") +
+                LogRecord("!", "File zero was apparently empty") +
+                LogRecord(":", "Processing inbound file: in/text") +
+                LogRecord("+", "End (0)"),
+            b.Log());
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in"));
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "out"));
+}
+
+TEST(PallamarTest, OldestFirstAppendedToExistingBatchQuietly) {
+  Board b;
+  b.Config({"QUIET"});
+  WriteFile(b.dir / kAlphaFile, "OLD\n");
+  const std::string first = Article({"Path: p", "Newsgroups: comp.y"}, {"1"});
+  const std::string second = Article({"Path: q", "Newsgroups: comp.y"}, {"2"});
+  b.Inbound("a", second, 1700000500);
+  b.Inbound("b", first, 1700000000);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + kEnd, r.out);
+  EXPECT_EQ("OLD\n" + Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"1"}) +
+                Article({"Path: mysite!q", "Newsgroups: comp.y"}, {"2"}),
+            b.File(kAlphaFile));
+  EXPECT_FALSE(b.Has(kBetaFile));
+  EXPECT_EQ(LogRecord("+", "Begin version 0.86") +
+                LogRecord(":", "Processing inbound file: in/b") +
+                LogRecord(":", "Processing inbound file: in/a") +
+                LogRecord("+", "End (0)"),
+            b.Log());
+}
+
+TEST(PallamarTest, FormatErrorCutsTheLine) {
+  Board b;
+  b.Config();
+  // Announced one byte short: the last body line is cut by one byte.
+  const std::string text = "Path: p\nNewsgroups: comp.y\n\nabc\nlast\n";
+  const std::string next = Article({"Path: q", "Newsgroups: comp.y"}, {"2"});
+  b.Inbound("bad",
+            "#! rnews " + std::to_string(text.size() - 1) + "\n" + text + next);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"abc", "las"}) +
+                Article({"Path: mysite!q", "Newsgroups: comp.y"}, {"2"}),
+            b.File(kAlphaFile));
+  EXPECT_NE(std::string::npos,
+            r.out.find("\r\n\r\nERROR in format of file: bad\r\n"));
+  EXPECT_NE(std::string::npos,
+            b.Log().find(LogRecord("!", "ERROR in format of file: bad")));
+}
+
+TEST(PallamarTest, OutputFailuresKeepTheInboundFile) {
+  struct Case {
+    std::vector<std::string> nodes;
+    const char* message;
+  } cases[] = {
+      {{"BEGIN_NEWSNODES", ">full +/dev/full", "end"},
+       "(Err = 61) Error writing output file /dev/full"},
+      {{"BEGIN_NEWSNODES", ">gone 234/17", "end"},
+       "(Err = 76) Can't open output file nodir\\00EA0011.UUT"},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    b.Config({"OUTBOUND nodir"}, c.nodes,
+             {"BEGIN_NEWSGROUPS", "comp.x", "end"});
+    const std::string in = Article({"Path: p", "Newsgroups: comp.x"}, {"b"});
+    b.Inbound("n", in);
+    const RunResult r = b.Run();
+    EXPECT_EQ(6, r.status);
+    EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/n\r\n" +
+                  "Newsgroups: comp.x (Len = 37)\r\n\r\n" + c.message + "\r\n" +
+                  kEnd,
+              r.out);
+    EXPECT_EQ(LogRecord("+", "Begin version 0.86") +
+                  LogRecord(":", "Processing inbound file: in/n") +
+                  LogRecord("!", c.message) + LogRecord("+", "End (6)"),
+              b.Log());
+    EXPECT_EQ(in, b.File("in/n"));
+  }
+}
+
+}  // namespace
