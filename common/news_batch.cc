@@ -40,7 +40,7 @@ bool StartHeader(ArticleReader* r, std::string_view line, std::string* err) {
     }
     if (h.capacity + kHeaderLinesGrowth > kMaxHeaderLines) {
       *err = ReaderError(host::kErrOutOfMemory,
-                         ") Too many header lines in msg in", r->file_name);
+                         "Too many header lines in msg in", r->file_name);
       return false;
     }
     h.capacity += kHeaderLinesGrowth;
@@ -109,8 +109,8 @@ bool OpenArticleReader(ArticleReader* r, std::string_view path,
   if (!OpenLineReader(&r->input, path, buffer_size, &e)) {
     // A failure after the open itself is a failed read of the first block.
     const char* text = host::IsOpen(r->input.file) || r->input.length > 0
-                           ? ") Error reading input file "
-                           : ") Can't open input file ";
+                           ? "Error reading input file "
+                           : "Can't open input file ";
     *err = ReaderError(e, text, file_name);
     return false;
   }
@@ -128,7 +128,7 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
     // Search for the next batch line.
     while (in.status == 1) {
       if (!ReadLine(&in, &line, &e)) {
-        *err = ReaderError(e, ") Error reading input file ", r->file_name);
+        *err = ReaderError(e, "Error reading input file ", r->file_name);
         return false;
       }
       if (IsBatchLine(line)) {
@@ -146,7 +146,7 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
   }
   while (in.status == 1) {
     if (!ReadLine(&in, &line, &e)) {
-      *err = ReaderError(e, ") Error reading input file ", r->file_name);
+      *err = ReaderError(e, "Error reading input file ", r->file_name);
       return false;
     }
     r->remaining -= int64_t(line.size()) + 1;
@@ -192,7 +192,7 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
     }
     if (r->header_bytes > kMaxHeaderBytes) {
       *err = ReaderError(host::kErrOutOfMemory,
-                         ") Too many header lines in msg in", r->file_name);
+                         "Too many header lines in msg in", r->file_name);
       return false;
     }
     if (r->remaining <= 0) r->in_article = false;  // dropped: no empty line
