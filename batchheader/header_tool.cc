@@ -159,7 +159,6 @@ FileOutcome TreatFile(const HeaderToolSettings& s, std::string_view name,
     if (ok) ok = CopyRest(&file, &copy, &err);
     if (ok) ok = host::Close(&copy, &err);
     if (ok) ok = host::Close(&file, &err);
-    if (ok) ok = host::DeleteFile(path, &err);
     if (!ok) {
       int ignored_close = 0;
       if (host::IsOpen(copy)) host::Close(&copy, &ignored_close);
@@ -167,7 +166,9 @@ FileOutcome TreatFile(const HeaderToolSettings& s, std::string_view name,
       UnexpectedError(err, path, exit_code);
       return FileOutcome::kNext;
     }
-    if (!host::RenameFile(temp, path, &err)) {
+    // The copy takes the batch's place in one step: should that fail, the
+    // batch is still there as it was.
+    if (!host::ReplaceFile(temp, path, &err)) {
       host::ConsoleLine(
           "Unable to rename temporary file back to original filename - "
           "aborting!");

@@ -230,33 +230,28 @@ TEST(HeaderToolTest, FailuresWhileCopying) {
     const char* console_tail;
     FileOutcome outcome;
     int exit_code;
-    bool original_kept;
   };
   const Case cases[] = {
       {host::Op::kOpen, "A.DZ", 53,
        "Unexpected error 35H while processing DIR/A.DZ - skipping!\r\n",
-       FileOutcome::kNext, 2, true},
+       FileOutcome::kNext, 2},
       {host::Op::kRead, "A.DZ", 57,
        "Unexpected error 39H while processing DIR/A.DZ - skipping!\r\n",
-       FileOutcome::kNext, 2, true},
+       FileOutcome::kNext, 2},
       {host::Op::kOpen, "Hedrel.~~~", 70,
        "Unexpected error 46H while processing DIR/A.DZ - skipping!\r\n",
-       FileOutcome::kNext, 2, true},
+       FileOutcome::kNext, 2},
       {host::Op::kWrite, "Hedrel.~~~", 61,
        "Removing header from file DIR/A.DZ\r\n"
        "Unexpected error 3DH while processing DIR/A.DZ - skipping!\r\n",
-       FileOutcome::kNext, 2, true},
-      {host::Op::kDelete, "A.DZ", 70,
-       "Removing header from file DIR/A.DZ\r\n"
-       "Unexpected error 46H while processing DIR/A.DZ - skipping!\r\n",
-       FileOutcome::kNext, 2, true},
-      // The file is gone and its copy cannot take its name: the copy stays
-      // behind and the run stops, exit code unchanged.
+       FileOutcome::kNext, 2},
+      // The copy cannot take the batch's place: the batch stays as it was,
+      // and the run stops with its exit code unchanged.
       {host::Op::kRename, "Hedrel.~~~", 75,
        "Removing header from file DIR/A.DZ\r\n"
        "Unable to rename temporary file back to original filename - "
        "aborting!\r\n",
-       FileOutcome::kAbort, 0, false},
+       FileOutcome::kAbort, 0},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -279,12 +274,8 @@ TEST(HeaderToolTest, FailuresWhileCopying) {
     EXPECT_EQ(want, out) << c.suffix << " " << c.err;
     EXPECT_EQ(c.outcome, outcome) << c.suffix << " " << c.err;
     EXPECT_EQ(c.exit_code, exit_code) << c.suffix << " " << c.err;
-    if (c.original_kept) {
-      EXPECT_EQ(kWithHeader, ReadFile(dir / "A.DZ")) << c.suffix;
-    } else {
-      EXPECT_FALSE(testing_support::Exists(dir / "A.DZ"));
-      EXPECT_EQ("compressed bytes", ReadFile(dir / "Hedrel.~~~"));
-    }
+    // Whatever failed, the batch is still there as it was.
+    EXPECT_EQ(kWithHeader, ReadFile(dir / "A.DZ")) << c.suffix;
   }
 }
 

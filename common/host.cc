@@ -558,6 +558,29 @@ bool RenameFile(std::string_view from, std::string_view to, int* err) {
   return true;
 }
 
+bool ReplaceFile(std::string_view from, std::string_view to, int* err) {
+  *err = 0;
+  if (int e = Injected(Op::kRename, from)) {
+    *err = e;
+    return false;
+  }
+  if (from.empty() || to.empty()) {
+    *err = kErrBadFileName;
+    return false;
+  }
+  std::string hf = HostPath(from);
+  std::string ht = HostPath(to);
+  BeforeChange(hf);
+  BeforeChange(ht);
+  if (::rename(hf.c_str(), ht.c_str()) != 0) {
+    *err = ErrorForPath(errno, errno == ENOENT ? ht : hf);
+    return false;
+  }
+  AfterChange(hf, false);
+  AfterChange(ht, true);
+  return true;
+}
+
 bool FileMissing(std::string_view path) {
   if (path.empty()) return true;
   if (IsNullDevice(path)) {
@@ -667,8 +690,9 @@ int FindFirst(std::string_view pattern, DirSearch* s) {
   }
   closedir(d);
   Caches()[dir] = std::move(fresh);
-  std::sort(s->matches.begin(), s->matches.end(),
-            [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  std::sort(
+      s->matches.begin(), s->matches.end(),
+      [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
   return FindNext(s);
 }
 
@@ -680,12 +704,13 @@ int FindNext(DirSearch* s) {
 
 // ---------------------------------------------------------------- programs
 
-int RunProgram(std::string_view command, const std::vector<std::string>& paths) {
+int RunProgram(std::string_view command,
+               const std::vector<std::string>& paths) {
   if (command.empty()) return -1;
   size_t sp = command.find(' ');
   std::string_view prog = command.substr(0, sp);
-  std::string_view rest =
-      sp == std::string_view::npos ? std::string_view() : command.substr(sp + 1);
+  std::string_view rest = sp == std::string_view::npos ? std::string_view()
+                                                       : command.substr(sp + 1);
   constexpr int kNotFound = int(int16_t(0xFF02));
   constexpr int kAccessDenied = int(int16_t(0xFF05));
   if (prog.empty()) return kNotFound;
@@ -711,9 +736,10 @@ int RunProgram(std::string_view command, const std::vector<std::string>& paths) 
   argv.push_back(nullptr);
   ConsoleFlush();
   pid_t pid;
-  int rc = posix_spawn(&pid, hp.c_str(), nullptr, nullptr, argv.data(), environ);
+  int rc =
+      posix_spawn(&pid, hp.c_str(), nullptr, nullptr, argv.data(), environ);
   if (rc != 0) {
-    return rc == ENOENT ? kNotFound
+    return rc == ENOENT                    ? kNotFound
            : (rc == EACCES || rc == EPERM) ? kAccessDenied
                                            : int(int16_t(0xFF0B));
   }

@@ -116,6 +116,9 @@ bool IsOpen(const File& f);
 
 bool DeleteFile(std::string_view path, int* err);
 bool RenameFile(std::string_view from, std::string_view to, int* err);
+// Puts `from` in the place of the existing file `to` in one step, so that at
+// every moment one of the two holds the data.
+bool ReplaceFile(std::string_view from, std::string_view to, int* err);
 // True when path is empty or its attributes cannot be read.
 bool FileMissing(std::string_view path);
 // True when path is empty or names neither a file nor a directory.
@@ -184,9 +187,9 @@ std::string GetEnv(const char* name);
 // ---------------------------------------------------------------- clocks
 
 struct LocalTime {
-  int year, month, day;             // four-digit year, 1-12, 1-31
+  int year, month, day;  // four-digit year, 1-12, 1-31
   int hour, minute, second, hundredths;
-  int weekday;                      // 0 Sunday .. 6 Saturday
+  int weekday;  // 0 Sunday .. 6 Saturday
 };
 LocalTime Now();
 // Hundredths of a second since local midnight.
