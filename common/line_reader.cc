@@ -169,6 +169,24 @@ bool LineInput(LineReader* r, std::string* line, int* status, int* err) {
   return ok;
 }
 
+bool TakeLines(LineReader* r, int64_t max_bytes, std::string_view* lines) {
+  if (r->status != 1 || r->kill_cr || !r->carry.empty() || max_bytes <= 0) {
+    return false;
+  }
+  size_t avail = r->used - r->next;
+  if (avail < 2) return false;
+  // The block's last byte stays for ReadLine, which looks ahead at a block
+  // boundary.
+  size_t window = size_t(std::min<int64_t>(int64_t(avail - 1), max_bytes));
+  const char* base = r->buffer.data() + r->next;
+  const void* lf = memrchr(base, '\n', window);
+  if (lf == nullptr) return false;
+  size_t span = size_t(static_cast<const char*>(lf) - base) + 1;
+  *lines = std::string_view(base, span);
+  r->next += span;
+  return true;
+}
+
 int64_t BytesLeft(const LineReader& r) {
   if (r.status <= 0) return 0;
   return (r.length - r.position) + int64_t(r.used - r.next) +

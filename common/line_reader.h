@@ -92,6 +92,15 @@ bool ReadLine(LineReader* r, std::string_view* line, int* err);
 // Returns false with *err set when opening or reading fails.
 bool LineInput(LineReader* r, std::string* line, int* status, int* err);
 
+// Bulk reading: hands out, without copying, the longest run of complete
+// lines (each with its line feed) that lies inside the current block, begins
+// at the first byte not yet returned, is at most `max_bytes` long and does
+// not end at the block's last byte.  Returns false and takes nothing when
+// there is no such run, when the status is not 1, when a carry is pending or
+// when kill_cr is set (those lines need the one-by-one reading call).  The
+// lines taken are the ones ReadLine would have returned, with status 1.
+bool TakeLines(LineReader* r, int64_t max_bytes, std::string_view* lines);
+
 // Bytes of the file not yet handed out as lines (0 once exhausted).
 int64_t BytesLeft(const LineReader& r);
 

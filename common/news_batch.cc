@@ -144,6 +144,18 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
     event->kind = BatchEventKind::kEndOfBatch;
     return true;
   }
+  if (r->in_body && r->body_runs && TakeLines(&in, r->remaining, &line)) {
+    // Whole lines that the count still covers: no cut can fall among them.
+    int64_t span = int64_t(line.size());
+    r->remaining -= span;
+    r->owed -= span;
+    event->kind = BatchEventKind::kBodyLine;
+    event->remaining = r->remaining;
+    event->line_lf = line;
+    event->line = line.substr(0, line.size() - 1);
+    if (r->remaining <= 0) r->in_article = false;
+    return true;
+  }
   while (in.status == 1) {
     if (!ReadLine(&in, &line, &e)) {
       *err = ReaderError(e, "Error reading input file ", r->file_name);

@@ -130,6 +130,11 @@ struct ArticleReader {
   int64_t owed = 0;          // bytes still owed to the length given out
   size_t header_bytes = 0;   // text held in the store for this article
   std::string cut;           // a cut body line with its line feed
+  // When set, a body-line event may carry a run of several complete body
+  // lines from the read block: line_lf then holds them all, each with its
+  // line feed (and line the same without the last line feed).  For callers
+  // that only pass body lines on; the bytes and the counting are the same.
+  bool body_runs = false;
 };
 
 // Opens `path` with the line reader (buffer size `buffer_size`, the INBUFFER

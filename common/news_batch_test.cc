@@ -35,9 +35,11 @@ struct BatchRun {
 
 // Reads `path` to its end and renders the events:
 //   S<length>  H<remaining>[line]...  B<line>  E<owed>
+// A body event carrying a run of lines gives one B per line, so the
+// rendering is the same with and without body runs.
 BatchRun ReadBatch(const std::string& dir, const std::string& path,
                    bool kill_cr = false, int chunk = 2048, size_t min_block = 0,
-                   ArticleReader* shared = nullptr) {
+                   bool body_runs = false, ArticleReader* shared = nullptr) {
   BatchRun run;
   GatewayLog log;
   log.program_tag = "PALLAMAR";
@@ -48,6 +50,7 @@ BatchRun ReadBatch(const std::string& dir, const std::string& path,
   r.log = &log;
   r.input.kill_cr = kill_cr;
   r.input.min_block = min_block;
+  r.body_runs = body_runs;
   host::ConsoleFlush();
   testing::internal::CaptureStdout();
   if (!OpenArticleReader(&r, path, "IN.NWS", chunk, &run.error)) {
@@ -72,7 +75,11 @@ BatchRun ReadBatch(const std::string& dir, const std::string& path,
       case BatchEventKind::kBodyLine:
         EXPECT_EQ(ev.line.size() + 1, ev.line_lf.size());
         EXPECT_EQ('\n', ev.line_lf.back());
-        run.events += "B" + std::string(ev.line) + "\n";
+        for (std::string_view rest = ev.line_lf; !rest.empty();) {
+          size_t lf = rest.find('\n');
+          run.events += "B" + std::string(rest.substr(0, lf)) + "\n";
+          rest.remove_prefix(lf + 1);
+        }
         break;
       case BatchEventKind::kEndOfBatch:
         run.events += "E" + std::to_string(ev.owed) + "\n";
@@ -160,11 +167,15 @@ TEST(NewsBatchTest, ReadsArticlesAndTheirEdgeCases) {
   for (const auto& c : cases) {
     WriteFile(t / "in.nws", c.content);
     for (int chunk : {2, 5, 513, 2048}) {
-      BatchRun run = ReadBatch(t.path, t / "in.nws", c.kill_cr, chunk);
-      EXPECT_EQ("", run.error) << c.what;
-      EXPECT_EQ(c.events, run.events) << c.what << ", chunk " << chunk;
-      EXPECT_EQ(c.console, run.console) << c.what;
-      EXPECT_EQ(c.console.empty() ? "" : kFormatLog, run.log) << c.what;
+      for (bool runs : {false, true}) {
+        BatchRun run =
+            ReadBatch(t.path, t / "in.nws", c.kill_cr, chunk, 0, runs);
+        EXPECT_EQ("", run.error) << c.what;
+        EXPECT_EQ(c.events, run.events)
+            << c.what << ", chunk " << chunk << ", runs " << runs;
+        EXPECT_EQ(c.console, run.console) << c.what;
+        EXPECT_EQ(c.console.empty() ? "" : kFormatLog, run.log) << c.what;
+      }
     }
   }
 }
@@ -181,7 +192,7 @@ TEST(NewsBatchTest, HeaderStoreGrowsByTenAndKeepsItsCapacity) {
   TempDir t;
   WriteFile(t / "in.nws", Article(lines) + Article(lines));
   ArticleReader r;
-  BatchRun run = ReadBatch(t.path, t / "in.nws", false, 2048, 0, &r);
+  BatchRun run = ReadBatch(t.path, t / "in.nws", false, 2048, 0, false, &r);
   size_t length = 0;
   for (const auto& l : lines) length += l.size() + 1;
   const std::string article = "H2" + expected_headers + "\nBb\n";
@@ -221,7 +232,7 @@ TEST(NewsBatchTest, HeaderStoreHasUpperBounds) {
     ArticleReader r;
     ResetHeaderStore(&r.headers, c.capacity);
     BatchRun run =
-        ReadBatch(t.path, t / "in.nws", false, 2048, kReadBlockSize, &r);
+        ReadBatch(t.path, t / "in.nws", false, 2048, kReadBlockSize, false, &r);
     EXPECT_EQ("(Err = 7) Too many header lines in msg inIN.NWS", run.error)
         << c.what;
     EXPECT_EQ("S999999999\n", run.events) << c.what;
@@ -401,12 +412,18 @@ TEST(NewsBatchTest, RandomBatchesReadTheSameWithEveryChunkSize) {
                              4095, 4096, 4097, 65535, 65536};
   for (int c = 515; c < 65536; c += 331) chunks.push_back(c);
   for (int chunk : chunks) {
-    BatchRun run = ReadBatch(t.path, t / "in.nws", false, chunk);
-    ASSERT_EQ("", run.error) << chunk;
-    ASSERT_TRUE(expected == run.events) << "chunk " << chunk;
+    for (bool runs : {false, true}) {
+      BatchRun run = ReadBatch(t.path, t / "in.nws", false, chunk, 0, runs);
+      ASSERT_EQ("", run.error) << chunk;
+      ASSERT_TRUE(expected == run.events)
+          << "chunk " << chunk << ", runs " << runs;
+    }
   }
-  BatchRun large = ReadBatch(t.path, t / "in.nws", false, 2048, kReadBlockSize);
-  EXPECT_TRUE(expected == large.events);
+  for (bool runs : {false, true}) {
+    BatchRun large =
+        ReadBatch(t.path, t / "in.nws", false, 2048, kReadBlockSize, runs);
+    EXPECT_TRUE(expected == large.events) << runs;
+  }
 }
 
 }  // namespace
