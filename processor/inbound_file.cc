@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "common/text.h"
+#include "processor/body_run.h"
 
 namespace pallamar {
 
@@ -88,7 +89,12 @@ bool RouteArticles(InboundRun* run, InboundFailure* failure) {
   std::string console;
   std::string head;
   NodeMask mask = 0;
+  std::string_view body;
   for (;;) {
+    if (NextBodyRun(reader, &body)) {
+      if (mask != 0 && !WriteToAll(run, mask, body, failure)) return false;
+      continue;
+    }
     if (!gw::NextEvent(reader, &event, &err)) return Fail(failure, 5, err);
     switch (event.kind) {
       case gw::BatchEventKind::kStartOfArticle:

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Benchmark of pallamar against plain copies of the same batch.
+#
+# Generates a large inbound rnews batch (bench/work/big.nws, SIZE_MB
+# megabytes, default 256) and measures, best of RUNS runs (default 5):
+#   * pallamar routing it to 1 downlink   vs  cat batch > one file
+#   * pallamar routing it to 8 downlinks  vs  tee to 8 files
+# and prints the ratios and pallamar's peak memory (maximum resident set).
+#
+# usage: bench/pallamar_bench.sh [path/to/pallamar]
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+bin="${1:-$root/build/bin/pallamar}"
+size_mb="${SIZE_MB:-256}"
+runs="${RUNS:-5}"
+work="$here/work"
+
+if [[ ! -x "$bin" ]]; then
+  echo "pallamar not found at $bin (build first, or pass its path)" >&2
+  exit 1
+fi
+if [[ ! -x /usr/bin/time ]]; then
+  apt-get install -y time >/dev/null
+fi
+
+mkdir -p "$work"
+batch="$work/big.nws"
+if [[ ! -f "$batch" || "$(cat "$work/big.size" 2>/dev/null)" != "$size_mb" ]]; then
+  python3 "$here/gen_batch.py" "$batch" "$size_mb" news.bench
+  echo "$size_mb" >"$work/big.size"
+fi
+bytes=$(stat -c %s "$batch")
+
+# A board with n downlinks, all taking news.bench.
+make_board() {
+  local n=$1 dir="$work/board$1"
+  rm -rf "$dir"
+  mkdir -p "$dir/in" "$dir/out"
+  {
+    printf 'ADDRESS 1:234/5\r\nALIAS benchsite\r\nQUIET\r\n'
+    printf 'INFILES %s/in/*.*\r\nOUTBOUND %s/out\r\n' "$dir" "$dir"
+    printf 'BEGIN_NEWSNODES\r\n'
+    for ((i = 1; i <= n; i++)); do printf 'node%d 234/%d\r\n' "$i" "$i"; done
+    printf 'end\r\nBEGIN_NEWSGROUPS\r\nnews.bench\r\n'
+    for ((i = 1; i <= n; i++)); do printf ' node%d\r\n' "$i"; done
+    printf 'end\r\n'
+  } >"$dir/Pallamar.Cfg"
+}
+
+now() { date +%s.%N; }
+
+# The smaller of expression $1 and $2 (an empty $2 counts as none).
+calc() { awk -v b="$2" "BEGIN { t = $1; if (b != \"\" && b < t) t = b; print t }"; }
+# Formatted quotient.
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+
+# Best wall time of pallamar on board n; sets best and rss (KiB).
+run_pallamar() {
+  local n=$1 dir="$work/board$1" t0 t1
+  best="" rss=0
+  for ((r = 0; r < runs; r++)); do
+    rm -f "$dir"/out/*
+    cp "$batch" "$dir/in/news.nws"
+    sync
+    t0=$(now)
+    (cd "$dir" && /usr/bin/time -v -o "$dir/time.txt" "$bin" >/dev/null)
+    t1=$(now)
+    best=$(calc "$t1 - $t0" "$best")
+    local m
+    m=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$dir/time.txt")
+    ((m > rss)) && rss=$m
+  done
+  local total=0 f
+  for f in "$dir"/out/*; do total=$((total + $(stat -c %s "$f"))); done
+  echo "  pallamar wrote $total bytes to $n file(s)"
+}
+
+# Best wall time of shell command $1, each run after the untimed set-up
+# command $2; sets best.
+run_copy() {
+  local cmd=$1 prep=${2:-true} t0 t1
+  best=""
+  for ((r = 0; r < runs; r++)); do
+    rm -f "$work"/copy*
+    bash -c "$prep"
+    sync
+    t0=$(now)
+    bash -c "$cmd"
+    t1=$(now)
+    best=$(calc "$t1 - $t0" "$best")
+  done
+}
+
+echo "batch: $batch, $bytes bytes, $(grep -c '^#! rnews ' "$batch") articles"
+
+make_board 1
+run_pallamar 1
+p1=$best rss1=$rss
+run_copy "cat '$batch' > '$work/copy1'"
+c1=$best
+# The same copy followed by deleting the source, as pallamar deletes its
+# inbound batch.
+run_copy "cat '$work/source' > '$work/copy1' && rm '$work/source'" \
+  "cp '$batch' '$work/source'"
+c1rm=$best
+
+make_board 8
+run_pallamar 8
+p8=$best rss8=$rss
+run_copy "tee $work/copy{1..7} < '$batch' > '$work/copy8'"
+c8=$best
+rm -f "$work"/copy* "$work"/board*/out/*
+
+printf '1 downlink : pallamar %.3f s, cat %.3f s, ratio %s (target <= 1.5)\n' \
+  "$p1" "$c1" "$(ratio "$p1" "$c1")"
+printf '             cat then rm of the source %.3f s, ratio %s\n' \
+  "$c1rm" "$(ratio "$p1" "$c1rm")"
+printf '8 downlinks: pallamar %.3f s, tee %.3f s, ratio %s (target <= 1.0)\n' \
+  "$p8" "$c8" "$(ratio "$p8" "$c8")"
+printf 'peak memory: %s MiB (1 downlink), %s MiB (8 downlinks) (target < 16)\n' \
+  "$(ratio "$rss1" 1024)" "$(ratio "$rss8" 1024)"
