@@ -541,3 +541,73 @@ TEST(PallamarTest, OutputFailuresKeepTheInboundFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PallamarTest, NewsgroupBlockBeforeNodes) {
+  Board b;
+  b.Config({}, {},
+           {"BEGIN_NEWSGROUPS", "comp.x", "end", "BEGIN_NEWSNODES",
+            "alpha 234/17", "end"});
+  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {"b"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(4, r.status);
+  const std::string message =
+      "Config Err-Begin_NewsGroups before NewsNodes specified";
+  EXPECT_EQ(kBanner + "\r\n" + message + "\r\n" + kEnd, r.out);
+  EXPECT_EQ(LogRecord("+", "Begin version 0.86") + LogRecord("!", message) +
+                LogRecord("+", "End (4)"),
+            b.Log());
+  EXPECT_TRUE(b.Has("in/n"));
+}
+
+TEST(PallamarTest, SecondBlocksAddToTheTables) {
+  Board b;
+  b.Config(
+      {}, {"BEGIN_NEWSNODES", "alpha 234/17", "end"},
+      {"BEGIN_NEWSGROUPS", "comp.x", " alpha", "end", "BEGIN_NEWSNODES",
+       "beta 234/18", "end", "BEGIN_NEWSGROUPS", "comp.y", " beta", "end"});
+  const std::string in =
+      Article({"Path: p", "Newsgroups: comp.y,comp.x"}, {"b"});
+  b.Inbound("n", in);
+  EXPECT_EQ(0, b.Run().status);
+  const std::string out =
+      Article({"Path: mysite!p", "Newsgroups: comp.y,comp.x"}, {"b"});
+  EXPECT_EQ(out, b.File(kAlphaFile));
+  EXPECT_EQ(out, b.File(kBetaFile));
+}
+
+TEST(PallamarTest, KillCrReadsCrLfBatches) {
+  Board b;
+  b.Config({"KILLCR"});
+  // Counted for line feeds alone, as written on a DOS machine.
+  const std::string text = "Path: p\nNewsgroups: comp.y\n\nbody\n";
+  std::string crlf;
+  for (char c : text)
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  b.Inbound("n", "#! rnews " + std::to_string(text.size()) + "\r\n" + crlf +
+                     "#! rnews " + std::to_string(text.size()) + "\r\n" + crlf);
+  EXPECT_EQ(0, b.Run().status);
+  const std::string out =
+      Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"body"});
+  EXPECT_EQ(out + out, b.File(kAlphaFile));
+}
+
+TEST(PallamarTest, WithoutAliasPathPassesUnchanged) {
+  Board b;
+  WriteFile(
+      b.dir / "Pallamar.Cfg",
+      Dos({"LOGFILE log", "INFILES in/*.*", "OUTBOUND out", "BEGIN_NEWSNODES",
+           ">alpha 234/17", "end", "BEGIN_NEWSGROUPS", "comp.x", "end"}));
+  const std::string in = Article({"Path: !a!!b", "Newsgroups: comp.x"}, {"b"});
+  b.Inbound("n", in);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(in, b.File("out/00EA0011.UUT"));
+  const std::string warning =
+      "No ALIAS in Pallamar.Cfg - Path lines are passed on unchanged";
+  EXPECT_NE(std::string::npos, r.out.find("\r\n\r\n" + warning + "\r\n"));
+  EXPECT_NE(std::string::npos, b.Log().find(LogRecord("!", warning)));
+}
+
+}  // namespace
