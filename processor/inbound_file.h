@@ -23,7 +23,7 @@ namespace pallamar {
 
 // Write buffer under each outbound batch: the OUTBUFFER setting or this
 // much, whichever is larger (fewer system calls for the same bytes).
-inline constexpr size_t kMinOutBuffer = 256 * 1024;
+inline constexpr size_t kMinOutBuffer = 128 * 1024;
 
 // The run's outbound batches.  Holds open files: it must stay in place for
 // the whole run (the end sequence flushes and closes them).
