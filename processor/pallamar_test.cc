@@ -611,3 +611,22 @@ TEST(PallamarTest, WithoutAliasPathPassesUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PallamarTest, MaxFilesLeavesTheNewestForALaterRun) {
+  Board b;
+  b.Config({"MAXFILES 1"});
+  const std::string in = Article({"Path: p", "Newsgroups: comp.y"}, {"b"});
+  b.Inbound("new", in, 1700000900);
+  b.Inbound("old", in, 1700000000);
+  EXPECT_EQ(0, b.Run().status);
+  EXPECT_EQ(std::vector<std::string>{"new"}, ListDir(b.dir / "in"));
+  EXPECT_EQ(0, b.Run().status);
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in"));
+  const std::string out =
+      Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"b"});
+  EXPECT_EQ(out + out, b.File(kAlphaFile));
+}
+
+}  // namespace
