@@ -540,10 +540,6 @@ TEST(PallamarTest, OutputFailuresKeepTheInboundFile) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(PallamarTest, NewsgroupBlockBeforeNodes) {
   Board b;
   b.Config({}, {},
@@ -609,10 +605,6 @@ TEST(PallamarTest, WithoutAliasPathPassesUnchanged) {
   EXPECT_NE(std::string::npos, r.out.find("\r\n\r\n" + warning + "\r\n"));
   EXPECT_NE(std::string::npos, b.Log().find(LogRecord("!", warning)));
 }
-
-}  // namespace
-
-namespace {
 
 TEST(PallamarTest, MaxFilesLeavesTheNewestForALaterRun) {
   Board b;
