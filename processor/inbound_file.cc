@@ -4,7 +4,6 @@
 #include <bit>
 
 #include "common/text.h"
-#include "processor/body_run.h"
 
 namespace pallamar {
 
@@ -80,7 +79,8 @@ bool FlushOutputs(InboundRun* run, InboundFailure* failure) {
   return true;
 }
 
-// Reads the articles of the open reader and routes each of them.
+// Reads the articles of the open reader and routes each of them.  Body
+// lines may come as runs of whole lines (the reader's body_runs).
 bool RouteArticles(InboundRun* run, InboundFailure* failure) {
   gw::ArticleReader* reader = run->reader;
   const bool verbose = run->settings->verbose;
@@ -89,12 +89,7 @@ bool RouteArticles(InboundRun* run, InboundFailure* failure) {
   std::string console;
   std::string head;
   NodeMask mask = 0;
-  std::string_view body;
   for (;;) {
-    if (NextBodyRun(reader, &body)) {
-      if (mask != 0 && !WriteToAll(run, mask, body, failure)) return false;
-      continue;
-    }
     if (!gw::NextEvent(reader, &event, &err)) return Fail(failure, 5, err);
     switch (event.kind) {
       case gw::BatchEventKind::kStartOfArticle:

@@ -106,6 +106,8 @@ int main(int argc, char** argv) {
   run.outbound = &outbound;
   reader.log = &log;
   reader.input.kill_cr = s.kill_cr;
+  // Body lines are only passed on, so they may come in runs of whole lines.
+  reader.body_runs = true;
   gw::ResetHeaderStore(&reader.headers, s.header_lines);
 
   for (const std::string& name : names) {
