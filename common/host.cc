@@ -78,29 +78,56 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 
 // ------------------------------------------------ directory listing cache
 //
-// For each directory looked into: its modification time when listed and
-// the names it held, keyed by their lower-case form (the value is the name
-// chosen among case variants: the first in byte order).
+// For each directory looked into: its modification time when listed and the
+// names it held, grouped by their lower-case form (each group in byte order,
+// so the first is the variant chosen when no name matches exactly).  A
+// directory is known by its device and inode, so every spelling of its path
+// shares one listing.
+
+struct DirKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const DirKey& o) const {
+    return dev == o.dev && ino == o.ino;
+  }
+};
+
+struct DirKeyHash {
+  size_t operator()(const DirKey& k) const {
+    return std::hash<uint64_t>()(uint64_t(k.ino) * 31u + uint64_t(k.dev));
+  }
+};
 
 struct DirCache {
   struct timespec mtime {};
-  std::unordered_map<std::string, std::string> names;
+  std::unordered_map<std::string, std::vector<std::string>> names;
 };
 
-std::unordered_map<std::string, DirCache>& Caches() {
-  static auto* caches = new std::unordered_map<std::string, DirCache>();
+std::unordered_map<DirKey, DirCache, DirKeyHash>& Caches() {
+  static auto* caches = new std::unordered_map<DirKey, DirCache, DirKeyHash>();
   return *caches;
 }
 
+DirKey KeyOf(const struct stat& st) { return DirKey{st.st_dev, st.st_ino}; }
+
 void AddName(DirCache* c, const std::string& name) {
-  auto [it, inserted] = c->names.emplace(LowerAscii(name), name);
-  if (!inserted && name < it->second) it->second = name;
+  std::vector<std::string>& v = c->names[LowerAscii(name)];
+  auto it = std::lower_bound(v.begin(), v.end(), name);
+  if (it == v.end() || *it != name) v.insert(it, name);
 }
 
-// Reads the directory afresh.  False when it cannot be read.
-bool LoadDir(const std::string& dir, DirCache* c) {
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+void RemoveName(DirCache* c, const std::string& name) {
+  auto n = c->names.find(LowerAscii(name));
+  if (n == c->names.end()) return;
+  std::vector<std::string>& v = n->second;
+  auto it = std::lower_bound(v.begin(), v.end(), name);
+  if (it != v.end() && *it == name) v.erase(it);
+  if (v.empty()) c->names.erase(n);
+}
+
+// Lists directory `dir`, whose attributes are `st`, afresh.  False when it
+// cannot be read.
+bool LoadDir(const std::string& dir, const struct stat& st, DirCache* c) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return false;
   c->names.clear();
@@ -114,21 +141,23 @@ bool LoadDir(const std::string& dir, DirCache* c) {
   return true;
 }
 
+bool StatDir(const std::string& dir, struct stat* st) {
+  return stat(dir.c_str(), st) == 0 && S_ISDIR(st->st_mode);
+}
+
 // The cache of a directory, listed again when the directory has changed
 // since.  Null when the directory cannot be read.
 DirCache* FreshCache(const std::string& dir) {
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    Caches().erase(dir);
-    return nullptr;
-  }
-  auto it = Caches().find(dir);
+  if (!StatDir(dir, &st)) return nullptr;
+  DirKey key = KeyOf(st);
+  auto it = Caches().find(key);
   if (it != Caches().end() && SameTime(it->second.mtime, st.st_mtim)) {
     return &it->second;
   }
-  DirCache& c = Caches()[dir];
-  if (!LoadDir(dir, &c)) {
-    Caches().erase(dir);
+  DirCache& c = Caches()[key];
+  if (!LoadDir(dir, st, &c)) {
+    Caches().erase(key);
     return nullptr;
   }
   return &c;
@@ -139,34 +168,23 @@ DirCache* FreshCache(const std::string& dir) {
 void BeforeChange(const std::string& host_path) {
   std::string dir, name;
   SplitHost(host_path, &dir, &name);
-  if (Caches().count(dir) != 0) FreshCache(dir);
+  struct stat st;
+  if (StatDir(dir, &st) && Caches().count(KeyOf(st)) != 0) FreshCache(dir);
 }
 
 // After the run created (added) or deleted (!added) a name.
 void AfterChange(const std::string& host_path, bool added) {
   std::string dir, name;
   SplitHost(host_path, &dir, &name);
-  auto it = Caches().find(dir);
-  if (it == Caches().end()) return;
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0) {
-    Caches().erase(it);
-    return;
-  }
+  if (!StatDir(dir, &st)) return;
+  auto it = Caches().find(KeyOf(st));
+  if (it == Caches().end()) return;
   DirCache& c = it->second;
   if (added) {
     AddName(&c, name);
   } else {
-    auto n = c.names.find(LowerAscii(name));
-    if (n != c.names.end() && n->second == name) {
-      // Another case variant may still be there: list again next time.
-      c.names.erase(n);
-      DirCache fresh;
-      if (LoadDir(dir, &fresh)) {
-        c = std::move(fresh);
-        return;
-      }
-    }
+    RemoveName(&c, name);
   }
   c.mtime = st.st_mtim;
 }
@@ -300,7 +318,7 @@ std::string HostPath(std::string_view path) {
     if (dc != nullptr) {
       auto it = dc->names.find(LowerAscii(c));
       if (it != dc->names.end()) {
-        cur = JoinHost(cur, it->second);
+        cur = JoinHost(cur, it->second.front());
         continue;
       }
     }
@@ -322,6 +340,10 @@ bool IsNullDevice(std::string_view path) {
 bool Open(std::string_view path, OpenMode mode, File* f, int* err,
           size_t buffer_size) {
   *err = 0;
+  if (f->fd >= 0) {
+    int ignored;
+    Close(f, &ignored);
+  }
   f->fd = -1;
   f->null_device = false;
   f->name = std::string(path);
@@ -499,6 +521,13 @@ void CloseAll() {
 
 bool IsOpen(const File& f) { return f.fd >= 0; }
 
+File::~File() {
+  if (fd >= 0) {
+    int err;
+    Close(this, &err);
+  }
+}
+
 bool DeleteFile(std::string_view path, int* err) {
   *err = 0;
   if (int e = Injected(Op::kDelete, path)) {
@@ -534,6 +563,10 @@ bool RenameFile(std::string_view from, std::string_view to, int* err) {
     *err = kErrBadFileName;
     return false;
   }
+  if (IsNullDevice(from) || IsNullDevice(to)) {
+    *err = kErrPathAccess;
+    return false;
+  }
   std::string hf = HostPath(from);
   std::string ht = HostPath(to);
   struct stat sf, st;
@@ -566,6 +599,10 @@ bool ReplaceFile(std::string_view from, std::string_view to, int* err) {
   }
   if (from.empty() || to.empty()) {
     *err = kErrBadFileName;
+    return false;
+  }
+  if (IsNullDevice(from) || IsNullDevice(to)) {
+    *err = kErrPathAccess;
     return false;
   }
   std::string hf = HostPath(from);
@@ -630,13 +667,13 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0;
   size_t star = std::string_view::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       mark = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++p;
+      ++n;
     } else if (star != std::string_view::npos) {
       p = star + 1;
       n = ++mark;
@@ -689,7 +726,7 @@ int FindFirst(std::string_view pattern, DirSearch* s) {
     s->matches.push_back(std::move(f));
   }
   closedir(d);
-  Caches()[dir] = std::move(fresh);
+  Caches()[KeyOf(dst)] = std::move(fresh);
   std::sort(
       s->matches.begin(), s->matches.end(),
       [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
@@ -744,9 +781,14 @@ int RunProgram(std::string_view command,
                                            : int(int16_t(0xFF0B));
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return int(int16_t(0xFF1F));
+  int waited;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
+  // The program may have created, renamed or deleted files in directories
+  // whose listings are cached, possibly within the resolution of their
+  // modification times: list them afresh.
+  Caches().clear();
+  if (waited < 0) return int(int16_t(0xFF1F));
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 255;
@@ -823,7 +865,9 @@ void ConsoleLine(std::string_view text) {
   std::string& b = ConsoleBuffer();
   b.append(text);
   b.append("\r\n");
-  if (b.size() >= 65536) ConsoleFlush();
+  // Every complete line reaches the console at once, so a run that ends
+  // abnormally still shows everything it reported.
+  ConsoleFlush();
 }
 
 void ConsoleFlush() {

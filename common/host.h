@@ -13,7 +13,8 @@
 //     exists in another case is that existing file.  Directory listings used
 //     for this are cached for the run and kept up to date by the run's own
 //     creates, renames and deletes, so writing thousands of files into one
-//     directory stays linear;
+//     directory stays linear; a listing is read again when the directory's
+//     modification time has changed and after every RunProgram;
 //   * "NUL" in any case, alone or as the last component, is the null device:
 //     reads are empty, writes vanish, and "dir\NUL" opens exactly when "dir"
 //     exists.
@@ -24,7 +25,8 @@
 // error, 64 bad file name, 75 path or file access error, 62 input past end,
 // 58 file already exists (a rename never replaces another file).
 //
-// Console.  Standard output; every line is ended by CR LF.
+// Console.  Standard output; every line is ended by CR LF and written out as
+// soon as it is complete.
 #ifndef COMMON_HOST_H_
 #define COMMON_HOST_H_
 
@@ -79,10 +81,15 @@ enum class OpenMode {
   kReadWrite,  // reading and writing, created when missing, not truncated
 };
 
-// An open file.  A plain record; while it is open its address is registered
-// with the host layer (so CloseAll can flush and close it at exit) and it
-// must not be moved or copied.
+// An open file.  While it is open its address is registered with the host
+// layer (so CloseAll can flush and close it at exit), so it cannot be copied
+// or moved; one that goes out of scope while open is closed (errors
+// ignored), and opening it again closes it first.
 struct File {
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
   int fd = -1;
   bool null_device = false;
   std::string name;        // the path as the user gave it

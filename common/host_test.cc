@@ -1,7 +1,10 @@
 #include "common/host.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/test_support.h"
 
@@ -11,6 +14,7 @@ namespace {
 using testing_support::Exists;
 using testing_support::MakeDirs;
 using testing_support::ReadFile;
+using testing_support::SetMTime;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -91,6 +95,73 @@ TEST(HostFileTest, SeesFilesMadeBehindItsBack) {
   EXPECT_EQ(t / "X.TXT", HostPath(t / "x.txt"));
 }
 
+// Each directory below is given the same modification time before and after
+// a change, as when the change falls within the resolution of the file
+// system's time stamps.
+constexpr long long kStamp = 1700000000;
+
+TEST(HostFileTest, OneListingForEverySpellingOfADirectory) {
+  TempDir t;
+  DriveC c(t.path + "/");
+  SetMTime(t.path, kStamp);
+  EXPECT_EQ(t / "x.txt", HostPath("C:x.txt"));
+  File f;
+  int err;
+  ASSERT_TRUE(Open(t / "X.TXT", OpenMode::kWrite, &f, &err));
+  ASSERT_TRUE(Close(&f, &err));
+  SetMTime(t.path, kStamp);
+  EXPECT_EQ(t / "X.TXT", HostPath("C:x.txt"));
+}
+
+TEST(HostFileTest, ListsAgainAfterAProgramRan) {
+  TempDir t;
+  std::string script = t / "make.sh";
+  WriteFile(script, "#!/bin/sh\n: > \"$1/Y.TXT\"\n");
+  chmod(script.c_str(), 0755);
+  SetMTime(t.path, kStamp);
+  EXPECT_EQ(t / "y.txt", HostPath(t / "y.txt"));
+  EXPECT_EQ(0, RunProgram(script, {t.path}));
+  SetMTime(t.path, kStamp);
+  EXPECT_EQ(t / "Y.TXT", HostPath(t / "y.txt"));
+}
+
+TEST(HostFileTest, DeletingOneCaseVariantLeavesTheOthers) {
+  TempDir t;
+  WriteFile(t / "a.msg", "");
+  WriteFile(t / "A.MSG", "");
+  int err;
+  struct {
+    const char* deleted;
+    std::string found;
+  } steps[] = {
+      {nullptr, t / "A.MSG"},
+      {"A.MSG", t / "a.msg"},
+      {"a.msg", t / "a.Msg"},
+  };
+  for (const auto& s : steps) {
+    if (s.deleted != nullptr) ASSERT_TRUE(DeleteFile(t / s.deleted, &err));
+    EXPECT_EQ(s.found, HostPath(t / "a.Msg")) << s.found;
+  }
+}
+
+TEST(HostFileTest, ClosedWhenReopenedOrOutOfScope) {
+  TempDir t;
+  int err;
+  File f;
+  ASSERT_TRUE(Open(t / "a", OpenMode::kAppend, &f, &err, 512));
+  ASSERT_TRUE(Write(&f, "first", &err));
+  ASSERT_TRUE(Open(t / "b", OpenMode::kAppend, &f, &err, 512));
+  EXPECT_EQ("first", ReadFile(t / "a"));
+  {
+    File g;
+    ASSERT_TRUE(Open(t / "c", OpenMode::kAppend, &g, &err, 512));
+    ASSERT_TRUE(Write(&g, "scoped", &err));
+  }
+  EXPECT_EQ("scoped", ReadFile(t / "c"));
+  ASSERT_TRUE(Close(&f, &err));
+  CloseAll();
+}
+
 TEST(HostFileTest, ErrorNumbers) {
   TempDir t;
   WriteFile(t / "plain", "x");
@@ -148,7 +219,14 @@ TEST(HostFileTest, NullDevice) {
   Close(&f, &err);
   EXPECT_FALSE(Open(t / "none/NUL", OpenMode::kRead, &f, &err));
   EXPECT_EQ(kErrPathNotFound, err);
+  WriteFile(t / "a", "a");
+  EXPECT_FALSE(RenameFile(t / "a", t / "nul", &err));
+  EXPECT_EQ(kErrPathAccess, err);
+  EXPECT_FALSE(ReplaceFile(t / "a", t / "Nul", &err));
+  EXPECT_EQ(kErrPathAccess, err);
+  EXPECT_EQ("a", ReadFile(t / "a"));
   EXPECT_FALSE(Exists(t / "NUL"));
+  EXPECT_FALSE(Exists(t / "nul"));
 }
 
 TEST(HostFileTest, FaultHook) {
@@ -179,6 +257,7 @@ TEST(DirSearchTest, Wildcards) {
       {"00FA0005*.?lo", "00FA0005.hlo", true}, {"00FA0005*.?lo", "00FA0005.lo", false},
       {"NEWS?.NWS", "NEWS1.NWS", true}, {"NEWS?.NWS", "NEWS.NWS", false},
       {"a*b*c", "aXbYbZc", true},    {"a*b*c", "aXbYbZ", false},
+      {"*x", "*ax", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.match, WildcardMatch(c.pattern, c.name))
@@ -227,6 +306,34 @@ TEST(RunProgramTest, ExitCodesAndArguments) {
   WriteFile(t / "sig.sh", "#!/bin/sh\nkill -9 $$\n");
   chmod((t / "sig.sh").c_str(), 0755);
   EXPECT_NE(0, RunProgram(t / "sig.sh"));
+  // The program inherits none of the suite's open files.
+  File open_file;
+  int err;
+  ASSERT_TRUE(Open(t / "held", OpenMode::kAppend, &open_file, &err));
+  WriteFile(t / "fd.sh",
+            "#!/bin/sh\nif [ -e /proc/$$/fd/$1 ]; then exit 9; fi\nexit 0\n");
+  chmod((t / "fd.sh").c_str(), 0755);
+  EXPECT_EQ(0, RunProgram(t / "fd.sh " + std::to_string(open_file.fd)));
+  Close(&open_file, &err);
+}
+
+TEST(ConsoleTest, LinesSurviveAnAbnormalEnd) {
+  TempDir t;
+  std::string out = t / "out";
+  ConsoleFlush();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (freopen(out.c_str(), "wb", stdout) == nullptr) _exit(1);
+    ConsoleWrite("reported ");
+    ConsoleLine("line");
+    ConsoleWrite("partial");
+    raise(SIGKILL);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ("reported line\r\n", ReadFile(out));
 }
 
 TEST(HostMiscTest, CommandTailAndClock) {
