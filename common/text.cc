@@ -10,8 +10,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
-// Leading spaces, an optional sign and decimal digits, accumulated in 64
-// bits modulo 2^32 (callers cut to their width).
+// Leading spaces, an optional sign and decimal digits, accumulated modulo
+// 2^32 (callers cut to their width).
 uint32_t ParseDecimal(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
@@ -257,7 +257,7 @@ std::string HexDigits(uint32_t v, int digits) {
 
 namespace {
 uint32_t BitValue(int n) {
-  return 1u << (static_cast<unsigned>(n - 1) & 31u);
+  return 1u << ((static_cast<unsigned>(n) - 1u) & 31u);
 }
 }  // namespace
 

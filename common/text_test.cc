@@ -127,6 +127,8 @@ TEST(TextTest, BitMasks) {
   EXPECT_EQ(1u, BitSet(0, 1));
   EXPECT_EQ(0x80000000u, BitSet(0, 32));
   EXPECT_EQ(1u, BitSet(0, 33));
+  EXPECT_EQ(0x80000000u, BitSet(0, 0));
+  EXPECT_EQ(0x80000000u, BitSet(0, -2147483647 - 1));
   EXPECT_EQ(-1, BitTest(0x80000000u, 32));
   EXPECT_EQ(0, BitTest(0x80000000u, 31));
   EXPECT_EQ(0x7FFFFFFFu, BitClear(0xFFFFFFFFu, 32));
