@@ -21,8 +21,11 @@ bool OpenConfig(std::string_view path, ConfigReader* r, int* err) {
 
 bool NextConfigLine(ConfigReader* r, std::string* line, int* err) {
   *err = 0;
+  // Bytes before `scanned` are known to hold no line feed, so a very long
+  // line is searched once, not once per chunk read.
+  size_t scanned = r->next;
   while (true) {
-    size_t lf = r->buffer.find('\n', r->next);
+    size_t lf = r->buffer.find('\n', scanned);
     if (lf != std::string::npos || (r->at_end && r->next < r->buffer.size())) {
       size_t end = lf == std::string::npos ? r->buffer.size() : lf;
       size_t len = end - r->next;
@@ -35,6 +38,7 @@ bool NextConfigLine(ConfigReader* r, std::string* line, int* err) {
     r->offset += int64_t(r->next);
     r->buffer.erase(0, r->next);
     r->next = 0;
+    scanned = r->buffer.size();
     char chunk[kChunk];
     size_t got;
     if (!host::Read(&r->file, chunk, sizeof chunk, &got, err)) return false;
