@@ -1,7 +1,10 @@
 #include "common/gateway_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <regex>
 
 #include "common/host.h"
@@ -13,6 +16,7 @@ namespace {
 using testing_support::MaskLogDates;
 using testing_support::ReadFile;
 using testing_support::TempDir;
+using testing_support::WriteFile;
 
 GatewayLog PallamarLog(const std::string& name) {
   GatewayLog log;
@@ -78,6 +82,20 @@ TEST(GatewayLogTest, UnwritableLogIsReportedAndIgnored) {
   EXPECT_EQ(0, log.exit_code);
 }
 
+TEST(GatewayLogTest, EachRecordOpensTheLogAfresh) {
+  TempDir t;
+  GatewayLog log = PallamarLog("NUL");
+  SetLogName(&log, t / "news.log");
+  // Another program rotates the log between two records.
+  ASSERT_EQ(0, std::rename((t / "news.log").c_str(), (t / "old.log").c_str()));
+  WriteFile(t / "news.log", "other\r\n");
+  Report(&log, "+", "next");
+  EXPECT_EQ("other\r\n+ DD MMM HH:MM:SS PALLAMAR next\r\n",
+            MaskLogDates(ReadFile(t / "news.log")));
+  EXPECT_EQ("+ DD MMM HH:MM:SS PALLAMAR Begin version 0.86\r\n",
+            MaskLogDates(ReadFile(t / "old.log")));
+}
+
 TEST(GatewayLogTest, ErrorMessageForms) {
   EXPECT_EQ("(Err = 53) Can't open input file NEWS0001.NWS",
             ErrMessage(53, "Can't open input file NEWS0001.NWS"));
@@ -101,6 +119,60 @@ TEST(GatewayLogDeathTest, EndAndFinish) {
       "+ DD MMM HH:MM:SS PALLAMAR End (6)\r\n"
       "+ DD MMM HH:MM:SS PALLAMAR End (0)\r\n",
       MaskLogDates(ReadFile(t / "end.log")));
+}
+
+}  // namespace
+}  // namespace gw
+
+namespace gw {
+namespace {
+
+// Console output and exit status of a closing sequence, run in a child.
+struct Ending {
+  std::string console;
+  int status;
+};
+
+Ending RunToEnd(GatewayLog log, void (*body)(GatewayLog*)) {
+  TempDir t;
+  std::string out = t / "console";
+  host::ConsoleFlush();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (std::freopen(out.c_str(), "wb", stdout) == nullptr) _exit(99);
+    body(&log);
+    _exit(98);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {ReadFile(out), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(GatewayLogTest, ClosingSequencesOnTheConsole) {
+  struct {
+    const char* name;
+    void (*body)(GatewayLog*);
+    bool quiet;
+    int exit_code;
+    std::string console;
+  } cases[] = {
+      {"end", [](GatewayLog* l) { EndProgram(l); }, false, 4, "\r\n\r\n"},
+      {"finish", [](GatewayLog* l) { FinishProgram(l); }, false, 0,
+       "\r\nFinished!\r\n\r\n\r\n"},
+      {"finish quiet", [](GatewayLog* l) { FinishProgram(l); }, true, 1,
+       "\r\n\r\n"},
+      {"fatal", [](GatewayLog* l) { FatalError(l); }, false, 6,
+       "\r\n(Err = 61) Error writing output file X\r\n\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    GatewayLog log = PallamarLog("NUL");
+    log.quiet = c.quiet;
+    log.exit_code = int16_t(c.exit_code);
+    log.message = "(Err = 61) Error writing output file X";
+    Ending e = RunToEnd(log, c.body);
+    EXPECT_EQ(c.console, e.console) << c.name;
+    EXPECT_EQ(c.exit_code, e.status) << c.name;
+  }
 }
 
 }  // namespace
