@@ -35,6 +35,9 @@ TEST(ConfigReaderTest, LineEnds) {
   EXPECT_EQ(V({""}), Lines("\n"));
   std::string big(10000, 'x');
   EXPECT_EQ(V({big, "y"}), Lines(big + "\r\ny"));
+  // CR and LF on the two sides of a read boundary.
+  std::string edge(4095, 'x');
+  EXPECT_EQ(V({edge, "y"}), Lines(edge + "\r\ny\r\n"));
 }
 
 TEST(ConfigReaderTest, SeekBackForASecondPass) {
