@@ -85,14 +85,16 @@ PackerSettings ReadSettings(gw::GatewayLog* log, const std::string& tail) {
   return s;
 }
 
-// A fresh .PKU name, never the same as the previous one of this run.
-std::string NewPackedName(const std::string& previous) {
+// A fresh .PKU name, never the same as the previous one of this run nor
+// the name of a file already in the outbound directory (a batch left behind
+// by an earlier run that got its name in the same hundredth of a second).
+std::string NewPackedName(const std::string& out, const std::string& previous) {
   for (;;) {
     host::LocalTime now = host::Now();
     int32_t centiseconds = now.hour * 360000 + now.minute * 6000 +
                            now.second * 100 + now.hundredths;
     std::string name = satchet::PackedName(centiseconds, now.day, now.month);
-    if (name != previous) return name;
+    if (name != previous && host::FileMissing(out + name)) return name;
   }
 }
 
@@ -104,9 +106,9 @@ bool PackBatch(gw::GatewayLog* log, const PackerSettings& s,
   int16_t node = 0;
   if (!satchet::ParseBatchName(name, &net, &node)) return true;
 
-  std::string packed = NewPackedName(*previous);
-  *previous = packed;
   const std::string& out = s.outbound_dir;
+  std::string packed = NewPackedName(out, *previous);
+  *previous = packed;
   gw::Report(log, "+", "Renaming " + name + " to " + packed);
   int err = 0;
   if (!host::RenameFile(out + name, out + packed, &err)) {
