@@ -139,7 +139,9 @@ TEST(HostFileTest, DeletingOneCaseVariantLeavesTheOthers) {
       {"a.msg", t / "a.Msg"},
   };
   for (const auto& s : steps) {
-    if (s.deleted != nullptr) ASSERT_TRUE(DeleteFile(t / s.deleted, &err));
+    if (s.deleted != nullptr) {
+      ASSERT_TRUE(DeleteFile(t / s.deleted, &err));
+    }
     EXPECT_EQ(s.found, HostPath(t / "a.Msg")) << s.found;
   }
 }
@@ -232,7 +234,8 @@ TEST(HostFileTest, NullDevice) {
 TEST(HostFileTest, FaultHook) {
   TempDir t;
   WriteFile(t / "a", "abc");
-  SetFaultHook([](Op op, std::string_view) { return op == Op::kRead ? 57 : 0; });
+  SetFaultHook(
+      [](Op op, std::string_view) { return op == Op::kRead ? 57 : 0; });
   File f;
   int err;
   ASSERT_TRUE(Open(t / "a", OpenMode::kRead, &f, &err));
@@ -250,13 +253,20 @@ TEST(DirSearchTest, Wildcards) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.*", "README", true},       {"*.*", "a.b", true},
-      {"*.msg", "12.MSG", true},     {"*.msg", "12.MSGX", false},
-      {"*.UUT", "00fa0005.uut", true}, {"00000007.*", "00000007.MO0", true},
-      {"00000007.*", "00000007", true}, {"00FA0005*.?lo", "00FA0005.flo", true},
-      {"00FA0005*.?lo", "00FA0005.hlo", true}, {"00FA0005*.?lo", "00FA0005.lo", false},
-      {"NEWS?.NWS", "NEWS1.NWS", true}, {"NEWS?.NWS", "NEWS.NWS", false},
-      {"a*b*c", "aXbYbZc", true},    {"a*b*c", "aXbYbZ", false},
+      {"*.*", "README", true},
+      {"*.*", "a.b", true},
+      {"*.msg", "12.MSG", true},
+      {"*.msg", "12.MSGX", false},
+      {"*.UUT", "00fa0005.uut", true},
+      {"00000007.*", "00000007.MO0", true},
+      {"00000007.*", "00000007", true},
+      {"00FA0005*.?lo", "00FA0005.flo", true},
+      {"00FA0005*.?lo", "00FA0005.hlo", true},
+      {"00FA0005*.?lo", "00FA0005.lo", false},
+      {"NEWS?.NWS", "NEWS1.NWS", true},
+      {"NEWS?.NWS", "NEWS.NWS", false},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYbZ", false},
       {"*x", "*ax", true},
   };
   for (const auto& c : cases) {
