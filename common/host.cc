@@ -553,7 +553,11 @@ bool DeleteFile(std::string_view path, int* err) {
   return true;
 }
 
-bool RenameFile(std::string_view from, std::string_view to, int* err) {
+namespace {
+
+// Renames `from` to `to`; an existing `to` is replaced only when `replace`.
+bool MoveFile(std::string_view from, std::string_view to, bool replace,
+              int* err) {
   *err = 0;
   if (int e = Injected(Op::kRename, from)) {
     *err = e;
@@ -569,16 +573,18 @@ bool RenameFile(std::string_view from, std::string_view to, int* err) {
   }
   std::string hf = HostPath(from);
   std::string ht = HostPath(to);
-  struct stat sf, st;
-  if (lstat(hf.c_str(), &sf) != 0) {
-    *err = ErrorForPath(errno, hf);
-    return false;
-  }
-  // Like DOS, never replace another file.
-  if (lstat(ht.c_str(), &st) == 0 &&
-      !(st.st_dev == sf.st_dev && st.st_ino == sf.st_ino)) {
-    *err = kErrFileExists;
-    return false;
+  if (!replace) {
+    struct stat sf, st;
+    if (lstat(hf.c_str(), &sf) != 0) {
+      *err = ErrorForPath(errno, hf);
+      return false;
+    }
+    // Like DOS, never replace another file.
+    if (lstat(ht.c_str(), &st) == 0 &&
+        !(st.st_dev == sf.st_dev && st.st_ino == sf.st_ino)) {
+      *err = kErrFileExists;
+      return false;
+    }
   }
   BeforeChange(hf);
   BeforeChange(ht);
@@ -591,31 +597,14 @@ bool RenameFile(std::string_view from, std::string_view to, int* err) {
   return true;
 }
 
+}  // namespace
+
+bool RenameFile(std::string_view from, std::string_view to, int* err) {
+  return MoveFile(from, to, false, err);
+}
+
 bool ReplaceFile(std::string_view from, std::string_view to, int* err) {
-  *err = 0;
-  if (int e = Injected(Op::kRename, from)) {
-    *err = e;
-    return false;
-  }
-  if (from.empty() || to.empty()) {
-    *err = kErrBadFileName;
-    return false;
-  }
-  if (IsNullDevice(from) || IsNullDevice(to)) {
-    *err = kErrPathAccess;
-    return false;
-  }
-  std::string hf = HostPath(from);
-  std::string ht = HostPath(to);
-  BeforeChange(hf);
-  BeforeChange(ht);
-  if (::rename(hf.c_str(), ht.c_str()) != 0) {
-    *err = ErrorForPath(errno, errno == ENOENT ? ht : hf);
-    return false;
-  }
-  AfterChange(hf, false);
-  AfterChange(ht, true);
-  return true;
+  return MoveFile(from, to, true, err);
 }
 
 bool FileMissing(std::string_view path) {
