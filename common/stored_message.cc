@@ -42,6 +42,26 @@ int16_t GetWord(std::string_view* src) {
   return static_cast<int16_t>(u);
 }
 
+// The message number a found name stands for: its digits read like ParseInt
+// (leading spaces, an optional sign), except that a number above 32767 counts
+// as 32767 instead of wrapping round to a low or negative number, so that such
+// a file marks the area as full.
+int NameNumber(std::string_view name) {
+  size_t i = name.find_first_not_of(' ');
+  if (i == std::string_view::npos) return 0;
+  bool negative = false;
+  if (name[i] == '+' || name[i] == '-') {
+    negative = name[i] == '-';
+    ++i;
+  }
+  int value = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+    value = std::min(value * 10 + (name[i] - '0'), kHighestMessageNumber + 1);
+  }
+  if (negative) return 0;
+  return std::min(value, kHighestMessageNumber);
+}
+
 }  // namespace
 
 void StoredMessageHeader::EncodeTo(std::string* dst) const {
@@ -129,7 +149,7 @@ int FindHighestMessage(std::string_view directory, int* highest) {
     std::string_view name(search.current.name);
     name = name.substr(0, kFoundNameLength);
     name = name.substr(0, std::min(name.find('.'), name.find('\0')));
-    best = std::max(best, static_cast<int>(ParseInt(name)));
+    best = std::max(best, NameNumber(name));
     rc = host::FindNext(&search);
   }
   *highest = best;

@@ -120,7 +120,9 @@ bool ReadHeader(host::File* f, StoredMessageHeader* header, int* err);
 // The highest message number in the area: the files matching "*.msg"
 // (ordinary files only; subdirectories are not seen), each read as ParseInt
 // of its name up to the first "." (so README.MSG counts as 0, 0012.MSG as 12
-// and 15A.MSG as 15).  *highest is 0 when there is none.  Returns the
+// and 15A.MSG as 15), except that a name reading above 32767 counts as 32767
+// (the area is full) rather than wrapping round.  *highest is 0 when there is
+// none.  Returns the
 // search's result code: 274 files found, 18 no file, 3 the directory does
 // not exist; another code is an unexpected failure of the first search step
 // (or, plus 256, of a later one).

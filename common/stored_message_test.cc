@@ -119,6 +119,12 @@ TEST(FindHighestMessageTest, Names) {
       {{"3.msg", "99.TXT", "1.MSG"}, {}, 3, 274},
       {{"19.MSG"}, {"20.MSG"}, 19, 274},
       {{".40.MSG"}, {}, 0, 18},
+      // Names above the highest message number mark the area as full
+      // instead of wrapping round to a low or negative number.
+      {{"5.MSG", "32768.MSG"}, {}, 32767, 274},
+      {{"5.MSG", "65538.MSG"}, {}, 32767, 274},
+      {{"5.MSG", "99999999999.MSG"}, {}, 32767, 274},
+      {{"3.MSG", "-4.MSG", "+7.MSG"}, {}, 7, 274},
   };
   for (const auto& c : cases) {
     TempDir t;
@@ -240,12 +246,24 @@ TEST(CreateMessageTest, NumbersRunOut) {
   const std::string dir = t.path + "/";
   WriteFile(t / "32767.MSG", "x");
   int highest = 0;
+  int err = 0;
   FindHighestMessage(dir, &highest);
   host::File f;
   int number = 5;
   EXPECT_EQ(CreateResult::kAreaFull,
             CreateMessage(dir, highest + 1, 2, &f, &number));
   EXPECT_EQ(5, number);
+  // A stray name above 32767 keeps low numbers from being used again too.
+  host::DeleteFile(t / "32767.MSG", &err);
+  WriteFile(t / "2.MSG", "x");
+  WriteFile(t / "40000.MSG", "x");
+  FindHighestMessage(dir, &highest);
+  EXPECT_EQ(CreateResult::kAreaFull,
+            CreateMessage(dir, highest + 1, 2, &f, &number));
+  EXPECT_EQ(5, number);
+  host::DeleteFile(t / "2.MSG", &err);
+  host::DeleteFile(t / "40000.MSG", &err);
+  WriteFile(t / "32767.MSG", "x");
   EXPECT_EQ(CreateResult::kNoFreeNumber,
             CreateMessage(dir, 32767, 2, &f, &number));
   EXPECT_EQ(32767, number);
