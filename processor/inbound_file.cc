@@ -22,7 +22,8 @@ bool WriteFailed(InboundRun* run, int bit, int err, InboundFailure* f) {
                               run->routing.nodes->nodes[bit].output_path));
 }
 
-// Opens the outbound batch of every downlink in `mask` that is not open yet.
+// Opens the outbound batch of every downlink in `mask` that is not open yet;
+// a downlink whose output path names a file already open shares it.
 bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
   OutboundSet* out = run->outbound;
   const size_t buffer = std::max<size_t>(
@@ -30,15 +31,38 @@ bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
   for (NodeMask rest = mask & ~out->open; rest != 0; rest &= rest - 1) {
     const int bit = std::countr_zero(rest);
     const std::string& path = run->routing.nodes->nodes[bit].output_path;
-    int err = 0;
-    if (!host::Open(path, host::OpenMode::kAppend, &out->files[bit], &err,
-                    buffer)) {
-      return Fail(failure, 6,
-                  gw::ErrMessage(err, "Can't open output file " + path));
+    std::string key = gw::LowerCase(host::HostPath(path));
+    int owner = bit;
+    for (NodeMask o = out->open; o != 0; o &= o - 1) {
+      const int other = std::countr_zero(o);
+      if (out->file_of[other] == other && out->key[other] == key) {
+        owner = other;
+        break;
+      }
     }
+    if (owner == bit) {
+      int err = 0;
+      if (!host::Open(path, host::OpenMode::kAppend, &out->files[bit], &err,
+                      buffer)) {
+        return Fail(failure, 6,
+                    gw::ErrMessage(err, "Can't open output file " + path));
+      }
+      out->key[bit] = std::move(key);
+    }
+    out->file_of[bit] = owner;
     out->open |= NodeMask{1} << bit;
   }
   return true;
+}
+
+// The downlinks whose open files hold the batches of the open downlinks in
+// `mask`.
+NodeMask FilesOf(const OutboundSet& out, NodeMask mask) {
+  NodeMask files = 0;
+  for (NodeMask rest = mask & out.open; rest != 0; rest &= rest - 1) {
+    files |= NodeMask{1} << out.file_of[std::countr_zero(rest)];
+  }
+  return files;
 }
 
 // Writes `bytes` to the outbound batch of every downlink in `mask`.
@@ -69,7 +93,8 @@ bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
 // Writes out what the buffers of the open outbound batches hold, so that an
 // inbound file is deleted only once its articles are on disk.
 bool FlushOutputs(InboundRun* run, InboundFailure* failure) {
-  for (NodeMask rest = run->outbound->open; rest != 0; rest &= rest - 1) {
+  for (NodeMask rest = FilesOf(*run->outbound, run->outbound->open);
+       rest != 0; rest &= rest - 1) {
     const int bit = std::countr_zero(rest);
     int err = 0;
     if (!host::Flush(&run->outbound->files[bit], &err)) {
@@ -103,6 +128,7 @@ bool RouteArticles(InboundRun* run, InboundFailure* failure) {
         if (verbose) host::ConsoleWrite(console);
         if (mask == 0) break;
         if (!OpenOutputs(run, mask, failure)) return false;
+        mask = FilesOf(*run->outbound, mask);
         gw::BuildArticleHead(length, reader->headers.lines.data(),
                              reader->headers.count, &head);
         if (!WriteToAll(run, mask, head, failure)) return false;

@@ -332,6 +332,30 @@ TEST(PallamarTest, LinuxOutboundPaths) {
   EXPECT_EQ(out, b.File("other.001/00010001.UUT"));
 }
 
+TEST(PallamarTest, DownlinksSharingAFileGetEachArticleOnce) {
+  Board b;
+  b.Config({},
+           {"BEGIN_NEWSNODES", ">a 234/17", ">b 1:234/17",
+            ">c +OUT/00ea0011.uut", ">d 234/18", "end"},
+           {"BEGIN_NEWSGROUPS", "comp.x", "end"});
+  const std::string big(200000, 'x');
+  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {big, "1"}) +
+                     Article({"Path: q!a", "Newsgroups: comp.x"}, {"2"}) +
+                     Article({"Path: d", "Newsgroups: comp.x"}, {big}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status) << r.out;
+  const std::string first =
+      Article({"Path: mysite!p", "Newsgroups: comp.x"}, {big, "1"});
+  const std::string second =
+      Article({"Path: mysite!q!a", "Newsgroups: comp.x"}, {"2"});
+  const std::string third = Article({"Path: mysite!d", "Newsgroups: comp.x"},
+                                    {big});
+  EXPECT_TRUE(b.File(kAlphaFile) == first + second + third);
+  EXPECT_TRUE(b.File(kBetaFile) == first + second);
+  EXPECT_EQ((std::vector<std::string>{"00EA0011.UUT", "00EA0012.UUT"}),
+            ListDir(b.dir / "out"));
+}
+
 TEST(PallamarTest, ConfigurationWarnings) {
   Board b;
   WriteFile(b.dir / "Pallamar.Cfg",
