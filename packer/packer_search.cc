@@ -13,7 +13,12 @@ int ListPackerFiles(std::string_view pattern, bool filtered,
   int code = host::FindFirst(pattern, &search);
   while (code == host::kFound) {
     const std::string& name = search.current.name;
-    if (!filtered || ArchiveSequence(name) >= 0) names->push_back(name);
+    // A name holding a path separator would lead out of the directory when
+    // joined to it: it is no file of ours.
+    const bool addressable = name.find_first_of("\\/") == std::string::npos;
+    if (addressable && (!filtered || ArchiveSequence(name) >= 0)) {
+      names->push_back(name);
+    }
     code = host::FindNext(&search);
   }
   return names->empty() ? code : code - 1;

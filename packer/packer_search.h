@@ -4,7 +4,9 @@
 // A search collects the names of the ordinary files (no directories, no
 // hidden files) that match a wildcard pattern, in the order the host
 // delivers them (byte order of the names).  For archives the list is
-// filtered to names that carry a sequence code (see packer_names.h).
+// filtered to names that carry a sequence code (see packer_names.h).  A name
+// that holds "\" or "/" (possible on a Linux file system) is never listed,
+// since joined to the directory it would name a file elsewhere.
 //
 // Result codes, as the callers test them:
 //   17  at least one name was kept and the search ended normally

@@ -325,6 +325,32 @@ TEST(SatchetTest, FlowFiles) {
   }
 }
 
+// A name with backslashes, joined to the outbound directory, would name a
+// file elsewhere on a Linux file system; such names are not ours.
+TEST(SatchetTest, NamesHoldingSeparatorsAreNotOurs) {
+  Area a;
+  // Through the subdirectory q (or 00FA0005), "..\\.." leads above out/.
+  MakeDirs(a.Out("q"));
+  MakeDirs(a.Out("00FA0005"));
+  WriteFile(a.Out("q\\..\\..\\.UUT"), "decoy");
+  WriteFile(a.tmp / ".UUT", "outside");
+  WriteFile(a.Out("00FA0005\\..\\..\\x.flo"), "decoy");
+  WriteFile(a.tmp / "x.flo", "outside\r\n");
+  RunResult r = a.Pack();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kBanner) + "Nothing to pack in " + a.out +
+                       "/\r\n\r\n\r\n");
+  EXPECT_EQ(ReadFile(a.tmp / ".UUT"), "outside");
+
+  WriteFile(a.Out("00FA0005.UUT"), "batch");
+  r = a.Pack();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(a.tmp / "x.flo"), "outside\r\n");
+  EXPECT_EQ(ReadFile(a.Out("00FA0005.flo")),
+            "#" + a.Out("00000007.MO0") + "\r\n");
+  EXPECT_EQ(ReadFile(a.Out("q\\..\\..\\.UUT")), "decoy");
+}
+
 // Two batches for one node in one run share the archive and one entry.
 TEST(SatchetTest, TwoBatchesForOneNode) {
   Area a;
