@@ -93,8 +93,8 @@ bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
 // Writes out what the buffers of the open outbound batches hold, so that an
 // inbound file is deleted only once its articles are on disk.
 bool FlushOutputs(InboundRun* run, InboundFailure* failure) {
-  for (NodeMask rest = FilesOf(*run->outbound, run->outbound->open);
-       rest != 0; rest &= rest - 1) {
+  for (NodeMask rest = FilesOf(*run->outbound, run->outbound->open); rest != 0;
+       rest &= rest - 1) {
     const int bit = std::countr_zero(rest);
     int err = 0;
     if (!host::Flush(&run->outbound->files[bit], &err)) {

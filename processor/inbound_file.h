@@ -32,9 +32,9 @@ inline constexpr size_t kMinOutBuffer = 128 * 1024;
 // that file once.
 struct OutboundSet {
   host::File files[kMaxDownlinks];
-  NodeMask open = 0;                  // downlinks whose batch is open
-  int file_of[kMaxDownlinks] = {};    // for those: the downlink whose file
-  std::string key[kMaxDownlinks];     // the host file an open file names
+  NodeMask open = 0;                // downlinks whose batch is open
+  int file_of[kMaxDownlinks] = {};  // for those: the downlink whose file
+  std::string key[kMaxDownlinks];   // the host file an open file names
 };
 
 // Everything the processing of the inbound files needs for the run.

@@ -134,6 +134,58 @@ TEST(PallamarTest, RoutesArticlesAndRewritesPath) {
   EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in"));
 }
 
+TEST(PallamarTest, VerboseRunConsoleAndLog) {
+  Board b;
+  b.Config({}, {"BEGIN_NEWSNODES", "alpha 234/17", "end"},
+           {"BEGIN_NEWSGROUPS", "comp.y", " alpha", "end"});
+  std::vector<std::string> many = {"Path: p", "Newsgroups: comp.y"};
+  for (int i = 3; i <= 41; ++i) many.push_back("X-N: " + std::to_string(i));
+  const std::string text = "Path: s\nNewsgroups: comp.y\n\nabc\nlast\n";
+  b.Inbound("first",
+            Article({"Path: mysite!d", "Newsgroups: comp.y"}, {"1"}) +
+                Article({"Path: u", "Newsgroups: misc.x"}, {"2"}) +
+                Article(many, {"3"}) + "#! rnews " +
+                std::to_string(text.size() - 1) + "\n" + text,
+            1700000000);
+  b.Inbound("second", Article({"Path: v", "Subject: none"}, {"5"}), 1700000100);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  // The announced length, plus 7 for "mysite!" when the Path is rewritten.
+  auto len = [](const std::vector<std::string>& headers, const char* body,
+                int added) {
+    const std::string a = Article(headers, {body});
+    return std::to_string(a.size() - a.find('\n') - 1 + added);
+  };
+  EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/first\r\n" +
+                "Newsgroups: comp.y (Len = 37)\r\n" + kDuplicate +
+                "Newsgroups: misc.x (Len = 37)\r\n" + kNoGroups +
+                "Excessive header lines-check config (HEADERLINES)\r\n"
+                "Attempting to increase header storage area\r\n" +
+                "Newsgroups: comp.y (Len = " + len(many, "3", 7) + ")\r\n" +
+                "Newsgroups: comp.y (Len = 43)\r\n" +
+                "\r\nERROR in format of file: first\r\n" +
+                "Deleting inbound file: in/first\r\n" +
+                "\r\nProcessing inbound file: in/second\r\n" + " (Len = " +
+                len({"Path: v", "Subject: none"}, "5", 7) + ")\r\n" +
+                kNoGroups + "Deleting inbound file: in/second\r\n" + kFinished,
+            r.out);
+  EXPECT_EQ(
+      LogRecord("+", "Begin version 0.86") +
+          LogRecord(":", "Processing inbound file: in/first") +
+          LogRecord("!", "Excessive header lines-check config (HEADERLINES)") +
+          LogRecord("!", "Attempting to increase header storage area") +
+          LogRecord("!", "ERROR in format of file: first") +
+          LogRecord(":", "Processing inbound file: in/second") +
+          LogRecord("+", "End (0)"),
+      b.Log());
+  std::vector<std::string> many_out = many;
+  many_out[0] = "Path: mysite!p";
+  EXPECT_EQ(
+      Article(many_out, {"3"}) +
+          Article({"Path: mysite!s", "Newsgroups: comp.y"}, {"abc", "las"}),
+      b.File(kAlphaFile));
+}
+
 TEST(PallamarTest, DuplicateRules) {
   struct Case {
     const char* path;
@@ -348,8 +400,8 @@ TEST(PallamarTest, DownlinksSharingAFileGetEachArticleOnce) {
       Article({"Path: mysite!p", "Newsgroups: comp.x"}, {big, "1"});
   const std::string second =
       Article({"Path: mysite!q!a", "Newsgroups: comp.x"}, {"2"});
-  const std::string third = Article({"Path: mysite!d", "Newsgroups: comp.x"},
-                                    {big});
+  const std::string third =
+      Article({"Path: mysite!d", "Newsgroups: comp.x"}, {big});
   EXPECT_TRUE(b.File(kAlphaFile) == first + second + third);
   EXPECT_TRUE(b.File(kBetaFile) == first + second);
   EXPECT_EQ((std::vector<std::string>{"00EA0011.UUT", "00EA0012.UUT"}),
