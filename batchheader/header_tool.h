@@ -81,7 +81,8 @@ enum class FileOutcome {
 // removes the header through the temporary copy when needed, then runs the
 // compression command on it when one is set.  Writes the console lines of
 // the file and updates *exit_code (2 and 3 are set, 4 is or-ed in).  Files
-// shorter than the header line are passed over silently.  `free_space`
+// shorter than the header line, and names holding "\" or "/" (which would
+// name a file outside the directory), are passed over silently.  `free_space`
 // tells the room left on the mask's drive; when it cannot tell, the room is
 // taken as sufficient and a copy that runs out of it fails as a write error.
 FileOutcome TreatFile(const HeaderToolSettings& s, std::string_view name,

@@ -261,6 +261,21 @@ TEST(HedrelTest, LeftoverTemporaryFileIsNoBatch) {
   EXPECT_EQ(kHeader + kBatch, ReadFile(dir / "B.DZ"));
 }
 
+// A name with backslashes, joined to the directory of the mask, would name
+// a file elsewhere on a Linux file system; it is passed over.
+TEST(HedrelTest, NameHoldingSeparatorsIsPassedOver) {
+  TempDir dir;
+  MakeDirs(dir / "in/q");
+  WriteFile(dir / "in/q\\..\\..\\X.DZ", kHeader + kBatch);
+  WriteFile(dir / "X.DZ", kHeader + kBatch);
+  RunResult r = RunBuilt(
+      "hedrel", {"-f" + dir.path + "/in/*.DZ", "-c/bin/true"}, dir.path);
+  EXPECT_EQ(kBanner + kFinished, r.out);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kHeader + kBatch, ReadFile(dir / "X.DZ"));
+  EXPECT_EQ(kHeader + kBatch, ReadFile(dir / "in/q\\..\\..\\X.DZ"));
+}
+
 // A batch compressed by ncompress with the header in front comes back as
 // the original batch: hedrel removes the header and runs a small wrapper
 // that decompresses the file in place (compress -d wants a .Z name).
