@@ -452,33 +452,44 @@ TEST(SatchetTest, DosPaths) {
   EXPECT_EQ(msg, ExpectedAttach("C:\\OUTBOUND\\00000007.MO0"));
 }
 
-// Real compressors add the batch to the archive under its own name.
+// Real compressors: two batches for one node go into one archive, and
+// extracted from it they come back to the byte under their .PKU names.
 TEST(SatchetTest, RealCompressors) {
   struct Case {
-    std::string program;  // -P value
-    std::string lister;   // listing command, archive appended
+    std::string program;    // -P value
+    std::string extractor;  // run in an empty directory, archive appended
   };
   const Case cases[] = {
-      {"/usr/bin/zip_-jq", "unzip -l "},
-      {"/usr/bin/arc_a", "arc l "},
+      {"/usr/bin/zip_-jq", "unzip -q "},
+      {"/usr/bin/arc_a", "arc x "},
   };
+  const std::string first = "#! rnews 5\nhello";
+  const std::string second(70000, '\x9c');
   for (const Case& c : cases) {
     std::string tool = c.program.substr(0, c.program.find('_'));
     if (!Exists(tool)) GTEST_SKIP() << tool << " is not installed";
     Area a;
-    WriteFile(a.Out("00FA0005.UUT"), "#! rnews 5\nhello");
-    RunResult r = a.Run({"-O" + a.out, "-P" + c.program, "-A250/12"});
+    WriteFile(a.Out("00FA0005.UU1"), first);
+    WriteFile(a.Out("00FA0005.UU2"), second);
+    RunResult r =
+        a.Run({"-O" + a.out, "-P" + c.program, "-A250/12", "-F*.UU?"});
     EXPECT_EQ(r.status, 0) << c.program;
-    std::string packed;
+    std::vector<std::string> packed;
     for (const std::string& n : ListDir(a.out)) {
-      if (n.size() == 12 && n.substr(8) == ".PKU") packed = n;
+      if (n.size() == 12 && n.substr(8) == ".PKU") packed.push_back(n);
     }
-    ASSERT_FALSE(packed.empty()) << c.program;
-    std::string listing_file = a.tmp / "listing";
-    std::string cmd = c.lister + a.Out("00000007.MO0") + " > " + listing_file;
+    ASSERT_EQ(packed.size(), 2u) << c.program;
+    const std::string ex = a.tmp / "extracted";
+    MakeDirs(ex);
+    std::string cmd = "cd " + ex + " && " + c.extractor +
+                      a.Out("00000007.MO0") + " > /dev/null";
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
-    EXPECT_NE(ReadFile(listing_file).find(packed), std::string::npos)
-        << c.program << ": " << ReadFile(listing_file);
+    std::vector<std::string> contents;
+    for (const std::string& n : packed)
+      contents.push_back(ReadFile(ex + "/" + n));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{first, second})) << c.program;
+    EXPECT_EQ(ListDir(ex).size(), 2u) << c.program;
     EXPECT_EQ(ReadFile(a.Out("00FA0005.flo")),
               "#" + a.Out("00000007.MO0") + "\r\n");
   }
