@@ -57,6 +57,13 @@ std::string_view AssembledLine(LineReader* r) {
   return std::string_view(s.data(), n);
 }
 
+// Closes the file once its last byte has been handed out.
+void CloseWhenExhausted(LineReader* r) {
+  if (r->next >= r->used && r->position >= r->length) CloseFile(r);
+}
+
+constexpr char kLineEnd[] = "\r\n";
+
 }  // namespace
 
 bool OpenLineReader(LineReader* r, std::string_view path, int buffer_size,
@@ -71,6 +78,7 @@ bool OpenLineReader(LineReader* r, std::string_view path, int buffer_size,
   r->next = 0;
   r->carry.clear();
   r->line.clear();
+  r->pending_cr = false;
   if (buffer_size < 2) {
     *err = host::kErrIllegalFunction;
     return false;
@@ -102,6 +110,10 @@ bool ReadLine(LineReader* r, std::string_view* line, int* err) {
   if (r->status <= 0) {
     ReportMisuse();
     return true;
+  }
+  if (r->pending_cr) {
+    r->carry.push_back('\r');
+    r->pending_cr = false;
   }
   while (true) {
     char* start = r->buffer.data() + r->next;
@@ -151,6 +163,75 @@ bool ReadLine(LineReader* r, std::string_view* line, int* err) {
   }
 }
 
+bool ReadPiece(LineReader* r, size_t max, std::string_view* piece,
+               bool* line_end, int* err) {
+  *err = 0;
+  if (r->status <= 0) {
+    ReportMisuse();
+    return true;
+  }
+  max = std::max<size_t>(max, 2);
+  while (true) {
+    if (r->next >= r->used) {
+      if (r->position >= r->length) {
+        // The file's last line has no line feed; a carriage return held back
+        // is the one at its end, which kill_cr removes.
+        r->pending_cr = false;
+        CloseFile(r);
+        *piece = std::string_view(kLineEnd + 1, 0);
+        *line_end = true;
+        return true;
+      }
+      if (!FillBlock(r, err)) return false;
+    }
+    char* start = r->buffer.data() + r->next;
+    size_t avail = r->used - r->next;
+    if (r->pending_cr) {
+      r->pending_cr = false;
+      if (start[0] == '\n') {
+        ++r->next;
+        CloseWhenExhausted(r);
+        *piece = std::string_view(kLineEnd + 1, 0);
+        *line_end = true;
+      } else {
+        *piece = std::string_view(kLineEnd, 1);
+        *line_end = false;
+      }
+      return true;
+    }
+    size_t window = std::min(avail, max);
+    char* lf = static_cast<char*>(std::memchr(start, '\n', window));
+    if (lf != nullptr) {
+      size_t n = size_t(lf - start);
+      r->next += n + 1;
+      if (r->kill_cr && n > 0 && start[n - 1] == '\r') {
+        start[n - 1] = '\n';
+        --n;
+      }
+      CloseWhenExhausted(r);
+      *piece = std::string_view(start, n);
+      *line_end = true;
+      return true;
+    }
+    size_t n = window;
+    if (r->kill_cr && start[n - 1] == '\r') {
+      // Perhaps the carriage return before the line feed: keep it back
+      // until the next byte is known.
+      if (n == 1) {
+        // The block's last byte (max is at least 2).
+        r->pending_cr = true;
+        r->next += 1;
+        continue;
+      }
+      --n;
+    }
+    r->next += n;
+    *piece = std::string_view(start, n);
+    *line_end = false;
+    return true;
+  }
+}
+
 bool LineInput(LineReader* r, std::string* line, int* status, int* err) {
   *err = 0;
   if (*status > 1) {
@@ -190,7 +271,7 @@ bool TakeLines(LineReader* r, int64_t max_bytes, std::string_view* lines) {
 int64_t BytesLeft(const LineReader& r) {
   if (r.status <= 0) return 0;
   return (r.length - r.position) + int64_t(r.used - r.next) +
-         int64_t(r.carry.size());
+         int64_t(r.carry.size()) + (r.pending_cr ? 1 : 0);
 }
 
 void CloseLineReader(LineReader* r) {

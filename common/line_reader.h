@@ -20,9 +20,11 @@
 // a time.  Lines of any length work; a line whose line feed lies in a later
 // block is assembled in the carry.
 //
-// Two forms of the reading call exist:
+// Three forms of the reading call exist:
 //   * ReadLine gives the line as a view with no copy when it lies inside one
-//     block; the fast path of the newsgroup processor;
+//     block;
+//   * ReadPiece gives a line in pieces of bounded size, never assembling it;
+//     the article reader's form, so that no inbound line is held whole;
 //   * LineInput keeps the classic three-argument shape (reader, line text,
 //     status), where the status selects opening, reading or the guard.
 #ifndef COMMON_LINE_READER_H_
@@ -59,6 +61,8 @@ struct LineReader {
   std::string line;          // assembled line handed out by ReadLine
   int status = 0;            // 1 more may follow, 0 exhausted and closed
   bool kill_cr = false;      // the KILLCR setting
+  bool pending_cr = false;   // ReadPiece: a carriage return held back at the
+                             // end of a block (kill_cr), not yet handed out
 };
 
 // Opening call.  Opens `path` for binary reading, notes its length, empties
@@ -82,6 +86,21 @@ bool OpenLineReader(LineReader* r, std::string_view path, int buffer_size,
 // "Internal Error in subprogram LINPUT!" and returns true without changing
 // *line or the reader.
 bool ReadLine(LineReader* r, std::string_view* line, int* err);
+
+// Bounded reading call: hands out the next piece of the current line, at
+// most `max` bytes (at least 2 are asked for), without assembling the line,
+// so lines of any length are read in bounded memory.  *line_end is set when
+// the piece ends its line: the line feed, if any, has been consumed and is
+// not part of the piece (with kill_cr, neither is one carriage return right
+// before it), and the byte after the piece in memory is a line feed.  A piece
+// that does not end its line is never empty.  The pieces of a line joined
+// are the line ReadLine would return, and the status after the line's last
+// piece is the status ReadLine would give.  Returns false with *err set when
+// a block cannot be read.  Called with r->status 0 or less it gives the
+// misuse guard of ReadLine.  Lines started with ReadPiece are finished with
+// it.
+bool ReadPiece(LineReader* r, size_t max, std::string_view* piece,
+               bool* line_end, int* err);
 
 // The classic call shape.  *status selects the call:
 //   > 1  opening call: *line holds the path, *status the buffer size; on

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,10 @@ using testing_support::WriteFile;
 
 // Reads a whole file with blocks of exactly `chunk` bytes; each line is
 // followed by "|" and the status that came with it.  Also checks that every
-// view is followed in memory by a line feed.
+// view is followed in memory by a line feed.  With a `piece` size the lines
+// are read with ReadPiece and joined.
 std::string Transcript(const std::string& path, int chunk, bool kill_cr,
-                       size_t min_block = 0) {
+                       size_t min_block = 0, size_t piece = 0) {
   LineReader r;
   r.min_block = min_block;
   r.kill_cr = kill_cr;
@@ -27,9 +29,21 @@ std::string Transcript(const std::string& path, int chunk, bool kill_cr,
   std::string out = "open " + std::to_string(r.status) + "\n";
   while (r.status == 1) {
     std::string_view line;
-    if (!ReadLine(&r, &line, &err)) return out + "read failed";
+    std::string joined;
+    if (piece == 0) {
+      if (!ReadLine(&r, &line, &err)) return out + "read failed";
+    } else {
+      for (bool end = false; !end;) {
+        if (!ReadPiece(&r, piece, &line, &end, &err)) return out + "failed";
+        EXPECT_LE(line.size(), std::max<size_t>(piece, 2));
+        EXPECT_TRUE(end || !line.empty());
+        EXPECT_TRUE(end || r.status == 1);
+        joined += line;
+      }
+    }
     EXPECT_EQ('\n', line.data()[line.size()]) << "chunk " << chunk;
-    out += std::string(line) + "|" + std::to_string(r.status) + "\n";
+    out += (piece == 0 ? std::string(line) : joined) + "|" +
+           std::to_string(r.status) + "\n";
   }
   return out;
 }
@@ -52,6 +66,8 @@ TEST(LineReaderTest, LinesAndStatusWhateverTheChunkSize) {
       {"a\r\r\n\r", true, "open 1\na\r|1\n|0\n"},
       {"\r\n", true, "open 1\n|0\n"},
       {"x\rmid\n", true, "open 1\nx\rmid|0\n"},
+      {"ab\r\r\r\ncd\r", true, "open 1\nab\r\r|1\ncd|0\n"},
+      {"\r\r\rx\n\r\n", true, "open 1\n\r\r\rx|1\n|0\n"},
       {"0123456789abcdef\nz\n", false, "open 1\n0123456789abcdef|1\nz|0\n"},
   };
   TempDir t;
@@ -62,6 +78,12 @@ TEST(LineReaderTest, LinesAndStatusWhateverTheChunkSize) {
     for (int chunk : {2, 3, 4, 5, 7, 16, 17, 513, 2048}) {
       EXPECT_EQ(c.expected, Transcript(path, chunk, c.kill_cr))
           << "content \"" << c.content << "\" chunk " << chunk;
+      // Lines read in bounded pieces come out the same.
+      for (size_t piece : {1, 2, 3, 5, 4096}) {
+        EXPECT_EQ(c.expected, Transcript(path, chunk, c.kill_cr, 0, piece))
+            << "content \"" << c.content << "\" chunk " << chunk << " piece "
+            << piece;
+      }
     }
     EXPECT_EQ(c.expected, Transcript(path, 2048, c.kill_cr, kReadBlockSize))
         << c.content;

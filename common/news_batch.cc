@@ -21,6 +21,34 @@ void ResetArticle(ArticleReader* r) {
   r->owed = 0;
   r->header_bytes = 0;
   r->headers.count = 0;
+  r->mid_line = false;
+  r->line_budget = 0;
+  r->line_out = 0;
+}
+
+// Reads a whole line in pieces and keeps no more than its first `cap` bytes:
+// *text receives them (a view into the read block when the line came in one
+// piece), *length the length of the whole line.
+bool ReadCappedLine(ArticleReader* r, size_t cap, std::string_view* text,
+                    int64_t* length, int* err) {
+  const size_t max = r->input.buffer.size();
+  std::string_view piece;
+  bool end = false;
+  if (!ReadPiece(&r->input, max, &piece, &end, err)) return false;
+  *length = int64_t(piece.size());
+  if (end) {
+    *text = piece.substr(0, cap);
+    return true;
+  }
+  r->scratch.assign(piece.data(), std::min(piece.size(), cap));
+  while (!end) {
+    if (!ReadPiece(&r->input, max, &piece, &end, err)) return false;
+    *length += int64_t(piece.size());
+    size_t room = cap - r->scratch.size();
+    r->scratch.append(piece.data(), std::min(piece.size(), room));
+  }
+  *text = r->scratch;
+  return true;
 }
 
 std::string ReaderError(int err, std::string_view text, std::string_view name) {
@@ -123,11 +151,13 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
   std::string_view line;
   event->line = {};
   event->line_lf = {};
+  event->partial = false;
   event->owed = 0;
   if (!r->in_article) {
     // Search for the next batch line.
     while (in.status == 1) {
-      if (!ReadLine(&in, &line, &e)) {
+      int64_t length = 0;
+      if (!ReadCappedLine(r, kMaxBatchLineBytes, &line, &length, &e)) {
         *err = ReaderError(e, "Error reading input file ", r->file_name);
         return false;
       }
@@ -144,7 +174,8 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
     event->kind = BatchEventKind::kEndOfBatch;
     return true;
   }
-  if (r->in_body && r->body_runs && TakeLines(&in, r->remaining, &line)) {
+  if (r->in_body && r->body_runs && !r->mid_line &&
+      TakeLines(&in, r->remaining, &line)) {
     // Whole lines that the count still covers: no cut can fall among them.
     int64_t span = int64_t(line.size());
     r->remaining -= span;
@@ -156,32 +187,64 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
     if (r->remaining <= 0) r->in_article = false;
     return true;
   }
-  while (in.status == 1) {
-    if (!ReadLine(&in, &line, &e)) {
+  while (in.status == 1 && r->in_body) {
+    // A body line, handed out piece by piece as it is read.
+    if (!r->mid_line) {
+      r->mid_line = true;
+      r->line_budget = r->remaining - 1;  // bytes of it the count covers
+      r->line_out = 0;
+    }
+    bool end = false;
+    if (!ReadPiece(&in, in.buffer.size(), &line, &end, &e)) {
       *err = ReaderError(e, "Error reading input file ", r->file_name);
       return false;
     }
-    r->remaining -= int64_t(line.size()) + 1;
-    if (r->in_body) {
-      event->kind = BatchEventKind::kBodyLine;
+    r->remaining -= int64_t(line.size());
+    size_t take = size_t(
+        std::min<int64_t>(int64_t(line.size()), r->line_budget - r->line_out));
+    r->line_out += int64_t(take);
+    event->kind = BatchEventKind::kBodyLine;
+    if (!end) {
+      if (take == 0) continue;  // the part of the line past the count
+      event->partial = true;
       event->remaining = r->remaining;
-      if (r->remaining < 0) {
-        size_t keep = size_t(int64_t(line.size()) + r->remaining);
-        r->cut.assign(line.data(), keep);
-        r->cut.push_back('\n');
-        event->line_lf = r->cut;
-        event->line = std::string_view(r->cut.data(), keep);
-        host::ConsoleLine("");
-        if (r->log != nullptr) {
-          ReportError(r->log, "ERROR in format of file: " + r->file_name);
-        }
-      } else {
-        event->line = line;
-        event->line_lf = std::string_view(line.data(), line.size() + 1);
-      }
-      r->owed -= int64_t(event->line_lf.size());
-      if (r->remaining <= 0) r->in_article = false;
+      event->line = line.substr(0, take);
+      event->line_lf = event->line;
+      r->owed -= int64_t(take);
       return true;
+    }
+    r->mid_line = false;
+    r->remaining -= 1;
+    event->remaining = r->remaining;
+    if (r->remaining < 0) {
+      // Cut to exactly the bytes still announced.
+      r->cut.assign(line.data(), take);
+      r->cut.push_back('\n');
+      event->line_lf = r->cut;
+      event->line = std::string_view(r->cut.data(), take);
+      host::ConsoleLine("");
+      if (r->log != nullptr) {
+        ReportError(r->log, "ERROR in format of file: " + r->file_name);
+      }
+    } else {
+      event->line = line;
+      event->line_lf = std::string_view(line.data(), line.size() + 1);
+    }
+    r->owed -= int64_t(event->line_lf.size());
+    if (r->remaining <= 0) r->in_article = false;
+    return true;
+  }
+  while (in.status == 1) {
+    int64_t length = 0;
+    if (!ReadCappedLine(r, kMaxHeaderBytes + 1, &line, &length, &e)) {
+      *err = ReaderError(e, "Error reading input file ", r->file_name);
+      return false;
+    }
+    r->remaining -= length + 1;
+    if (length > int64_t(kMaxHeaderBytes)) {
+      *err = ReaderError(host::kErrOutOfMemory,
+                         "Too many header lines in msg in", r->file_name);
+      return false;
     }
     if (line.empty()) {
       r->in_body = true;

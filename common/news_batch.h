@@ -23,7 +23,9 @@
 //     byte below 33 continues the previous header: its leading blanks and
 //     control bytes are removed and the rest is appended with nothing in
 //     between), and the count of announced bytes still to come;
-//   * body line: one line, streamed from the read block (never held whole);
+//   * body line: one line, streamed from the read block; a line that does
+//     not lie inside one block arrives as several body-line events, all but
+//     the last marked partial, so a body line is never held whole;
 //   * end of batch: the file is exhausted.
 // Every raw line read costs its length plus one from the announced count.  A
 // body line that runs past the announced end is cut to exactly the bytes
@@ -35,8 +37,11 @@
 // HEADERLINES setting; when an article has more header lines the store grows
 // by 10 lines (with two warnings) and keeps the larger capacity for the rest
 // of the run.  It never grows past kMaxHeaderLines lines or kMaxHeaderBytes
-// bytes of text, so hostile input cannot exhaust memory: the article reader
-// then fails with "Too many header lines in msg in".
+// bytes of text (nor is a longer raw header line assembled), so hostile input
+// cannot exhaust memory: the article reader then fails with "Too many header
+// lines in msg in".  Lines skipped while searching for a batch line are never
+// held beyond their first kMaxBatchLineBytes bytes, which are all a batch
+// line's length is read from.
 //
 // Writing.  An article goes out as its batch line with the new length, its
 // header lines, the empty line, and then its body lines as they arrive, each
@@ -64,6 +69,7 @@ inline constexpr int kHeaderLinesGrowth = 10;
 // Upper bounds of the header store.
 inline constexpr int kMaxHeaderLines = 32767;
 inline constexpr size_t kMaxHeaderBytes = 16 * 1024 * 1024;
+inline constexpr size_t kMaxBatchLineBytes = 64 * 1024;
 
 // True when the first 9 bytes of `line`, lower-cased, are "#! rnews ".
 bool IsBatchLine(std::string_view line);
@@ -104,9 +110,12 @@ struct BatchEvent {
   int64_t remaining = 0;
   // kBodyLine: the line without its line feed, and the same bytes followed by
   // the line feed (write line_lf to pass the line on).  Valid until the next
-  // call on the reader.
+  // call on the reader.  When `partial`, this is only a piece of a line whose
+  // later bytes follow in the next body-line events: line_lf is then the
+  // same as line, without a line feed.
   std::string_view line;
   std::string_view line_lf;
+  bool partial = false;
   // kEndOfBatch: when the file ended inside an article's body, the bytes that
   // article still owes to the length given at its end of headers; 0
   // otherwise.  A writer that has passed the article on must pad it (see
@@ -130,6 +139,12 @@ struct ArticleReader {
   int64_t owed = 0;          // bytes still owed to the length given out
   size_t header_bytes = 0;   // text held in the store for this article
   std::string cut;           // a cut body line with its line feed
+  std::string scratch;       // a batch or header line read in pieces
+  // A body line being handed out in pieces: the bytes of it that the count
+  // still covers (the rest is cut), and how many of them have gone out.
+  bool mid_line = false;
+  int64_t line_budget = 0;
+  int64_t line_out = 0;
   // When set, a body-line event may carry a run of several complete body
   // lines from the read block: line_lf then holds them all, each with its
   // line feed (and line the same without the last line feed).  For callers

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ std::string Article(const std::vector<std::string>& lines, int delta = 0) {
 
 struct BatchRun {
   std::string events;  // one line per event
+  size_t largest_body_event = 0;
   std::string console;
   std::string log;
   std::string error;  // the fatal message, when NextEvent failed
@@ -59,8 +61,12 @@ BatchRun ReadBatch(const std::string& dir, const std::string& path,
     return run;
   }
   BatchEvent ev;
+  std::string pieces;  // the start of a body line that came in pieces
   while (true) {
     if (!NextEvent(&r, &ev, &run.error)) break;
+    if (ev.kind != BatchEventKind::kBodyLine) {
+      EXPECT_EQ("", pieces);
+    }
     switch (ev.kind) {
       case BatchEventKind::kStartOfArticle:
         run.events += "S" + std::to_string(ev.length) + "\n";
@@ -73,11 +79,20 @@ BatchRun ReadBatch(const std::string& dir, const std::string& path,
         run.events += "\n";
         break;
       case BatchEventKind::kBodyLine:
+        run.largest_body_event =
+            std::max(run.largest_body_event, ev.line_lf.size());
+        if (ev.partial) {
+          EXPECT_EQ(ev.line, ev.line_lf);
+          EXPECT_FALSE(ev.line.empty());
+          pieces += ev.line;
+          break;
+        }
         EXPECT_EQ(ev.line.size() + 1, ev.line_lf.size());
         EXPECT_EQ('\n', ev.line_lf.back());
         for (std::string_view rest = ev.line_lf; !rest.empty();) {
           size_t lf = rest.find('\n');
-          run.events += "B" + std::string(rest.substr(0, lf)) + "\n";
+          run.events += "B" + pieces + std::string(rest.substr(0, lf)) + "\n";
+          pieces.clear();
           rest.remove_prefix(lf + 1);
         }
         break;
@@ -133,6 +148,9 @@ TEST(NewsBatchTest, ReadsArticlesAndTheirEdgeCases) {
       {"last body line one byte too long",
        Article({"A: 1", "", "ok", "last"}, -1), false,
        "S13\nH7[A: 1]\nBok\nBlas\nE0\n", kFormatConsole},
+      {"long body line cut in its middle",
+       Article({"A: 1", "", "0123456789abcdef", "x"}, -8), false,
+       "S17\nH11[A: 1]\nB0123456789\nE0\n", kFormatConsole},
       {"article ending at its empty line, the rest skipped",
        Article({"A: 1", "", "abcdef", "ghi"}, -11) + Article({"B: 2", "", "y"}),
        false, "S6\nH0[A: 1]\nS8\nH2[B: 2]\nBy\nE0\n", ""},
@@ -225,6 +243,9 @@ TEST(NewsBatchTest, HeaderStoreHasUpperBounds) {
   } cases[] = {
       {"too many lines", "#! rnews 999999999\n" + many, 32760},
       {"too many bytes", "#! rnews 999999999\n" + wide, 40},
+      {"one line too wide",
+       "#! rnews 999999999\nH: " + std::string(kMaxHeaderBytes, 'w') + "\n",
+       40},
   };
   TempDir t;
   for (const auto& c : cases) {
@@ -237,6 +258,31 @@ TEST(NewsBatchTest, HeaderStoreHasUpperBounds) {
         << c.what;
     EXPECT_EQ("S999999999\n", run.events) << c.what;
     CloseArticleReader(&r);
+  }
+}
+
+// Lines longer than the read block, before the first batch line and in a
+// body, are never held whole: body lines arrive in pieces of at most one
+// block, whatever the line's length.
+TEST(NewsBatchTest, LongLinesPassInPiecesOfTheReadBlock) {
+  std::string big(3 * 1024 * 1024 + 7, 'b');
+  for (size_t i = 0; i < big.size(); i += 777) big[i] = char('a' + i % 26);
+  const std::string junk(2 * 1024 * 1024, 'j');
+  TempDir t;
+  WriteFile(t / "in.nws", junk + "\n" + Article({"A: 1", "", big, "end"}) +
+                              Article({"B: 2", "", big + "tail"}, -5));
+  const std::string expected =
+      "S" + std::to_string(big.size() + 11) + "\nH" + std::to_string(big.size() + 5) + "[A: 1]\nB" +
+      big + "\nBend\nS" + std::to_string(big.size() + 6) + "\nH" + std::to_string(big.size() + 0) +
+      "[B: 2]\nB" + big.substr(0, big.size() - 1) + "\nE0\n";
+  for (int chunk : {513, 2048}) {
+    for (bool runs : {false, true}) {
+      BatchRun run = ReadBatch(t.path, t / "in.nws", false, chunk, 0, runs);
+      EXPECT_EQ("", run.error);
+      EXPECT_TRUE(expected == run.events) << chunk << " " << runs;
+      EXPECT_EQ(kFormatConsole, run.console);
+      EXPECT_LE(run.largest_body_event, size_t(chunk)) << chunk;
+    }
   }
 }
 
