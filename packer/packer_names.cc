@@ -5,7 +5,10 @@
 namespace satchet {
 
 bool ParseBatchName(std::string_view name, int16_t* net, int16_t* node) {
-  if (name.size() != 12) return false;
+  // Wildcards in the name would make the node's flow-file search find the
+  // flow files of other nodes.
+  if (name.size() != 12 || name.find_first_of("*?") != std::string_view::npos)
+    return false;
   *net = gw::ParseHex(name.substr(0, 4));
   *node = gw::ParseHex(name.substr(4, 4));
   return true;

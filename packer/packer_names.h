@@ -29,7 +29,7 @@ inline constexpr std::string_view kWeekdayCodes = "MOTUWETHFRSASU";
 inline constexpr int kSequenceCount = 70;
 
 // Net and node of a 12-byte batch name.  False (nothing set) for a name of
-// any other length.
+// any other length or one holding a wildcard "*" or "?".
 bool ParseBatchName(std::string_view name, int16_t* net, int16_t* node);
 
 // The eight hexadecimal digits of the archive name for a receiving node.

@@ -31,6 +31,8 @@ TEST(PackerNamesTest, BatchName) {
   EXPECT_EQ(node, 1);
   EXPECT_FALSE(ParseBatchName("A.UUT", &net, &node));
   EXPECT_FALSE(ParseBatchName("00FA00050.UUT", &net, &node));
+  EXPECT_FALSE(ParseBatchName("????0005.UUT", &net, &node));
+  EXPECT_FALSE(ParseBatchName("00FA000*.UUT", &net, &node));
 }
 
 TEST(PackerNamesTest, SequenceCodes) {

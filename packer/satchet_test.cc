@@ -143,13 +143,22 @@ TEST(SatchetTest, NothingToPack) {
                          Record("+", "End (0)"));
 }
 
-TEST(SatchetTest, ShortBatchNamesAreLeftAlone) {
-  Area a;
-  WriteFile(a.Out("A.UUT"), "x");
-  RunResult r = a.Pack();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::string(kBanner) + "\r\nFinished!\r\n\r\n\r\n");
-  EXPECT_EQ(a.Listing(), std::vector<std::string>{"A.UUT"});
+// Too short, or holding wildcards that would make the flow-file search
+// find another node's flow file.
+TEST(SatchetTest, MisshapenBatchNamesAreLeftAlone) {
+  for (const std::string name : {"A.UUT", "??????05.UUT", "00FB*005.UUT"}) {
+    Area a;
+    WriteFile(a.Out(name), "x");
+    WriteFile(a.Out("00FB0005.flo"), "~other\r\n");
+    RunResult r = a.Pack();
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_EQ(r.out, std::string(kBanner) + "\r\nFinished!\r\n\r\n\r\n")
+        << name;
+    std::vector<std::string> left = {"00FB0005.flo", name};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(a.Listing(), left) << name;
+    EXPECT_EQ(ReadFile(a.Out("00FB0005.flo")), "~other\r\n") << name;
+  }
 }
 
 // One batch packed and attached by a new flow file: console, log, the
