@@ -53,7 +53,9 @@ void RunCompressor(const HeaderToolSettings& s, const std::string& path,
   host::ConsoleLine("Executing:  " + command);
   host::ConsoleLine();
   host::ConsoleFlush();
-  const int result = host::RunProgram(s.compress_command, {path});
+  // A bare name that begins with "-" would read as a switch of the program.
+  const std::string argument = path.starts_with('-') ? "./" + path : path;
+  const int result = host::RunProgram(s.compress_command, {argument});
   host::ConsoleLine();
   if (result < 0) {
     // The number is printed as a number field: sign, digits, one space.

@@ -198,6 +198,20 @@ TEST(HedrelTest, CompressorRunsOldestFirstWithPathAsOneArgument) {
   EXPECT_EQ(kBatch, ReadFile(dir / "in/C.DZ"));
 }
 
+// A file name that begins with "-", in a mask without a directory, reaches
+// the compression program as a path, not as one of its switches.
+TEST(HedrelTest, NameLikeASwitchReachesTheCompressorAsAPath) {
+  TempDir dir;
+  WriteScript(dir / "logargs",
+              "for a in \"$@\"; do echo \"[$a]\"; done >> args.log\n");
+  WriteFile(dir / "-x.DZ", kHeader + kBatch);
+  RunResult r =
+      RunBuilt("hedrel", {"-f*.DZ", "-c" + dir.path + "/logargs_-d"}, dir.path);
+  EXPECT_EQ(0, r.status) << r.out;
+  EXPECT_EQ("[-d]\n[./-x.DZ]\n", ReadFile(dir / "args.log"));
+  EXPECT_EQ(kBatch, ReadFile(dir / "-x.DZ"));
+}
+
 TEST(HedrelTest, CompressorFailures) {
   TempDir dir;
   WriteScript(dir / "fails", "exit 2\n");
