@@ -65,17 +65,40 @@ NodeMask FilesOf(const OutboundSet& out, NodeMask mask) {
   return files;
 }
 
-// Writes `bytes` to the outbound batch of every downlink in `mask`.
+// Writes `bytes` to the outbound batch of every downlink in `mask`.  On a
+// failure *failed is the downlink whose batch could not be written; the
+// downlinks before it have the bytes, the ones after it do not.
 bool WriteToAll(InboundRun* run, NodeMask mask, std::string_view bytes,
-                InboundFailure* failure) {
+                int* failed, InboundFailure* failure) {
   for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
     const int bit = std::countr_zero(rest);
     int err = 0;
     if (!host::Write(&run->outbound->files[bit], bytes, &err)) {
+      *failed = bit;
       return WriteFailed(run, bit, err, failure);
     }
   }
   return true;
+}
+
+// Before a fatal error in the middle of an article: fills the article up to
+// its announced length in the batches of `mask` that have its start,
+// `owed` line feeds each, so that the batch line of the next run's first
+// article is not taken as part of it.  Errors are ignored: the run ends
+// through the first failure anyway.
+void PadUnfinished(InboundRun* run, NodeMask mask, int64_t owed) {
+  for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
+    int err = 0;
+    gw::PadArticle(&run->outbound->files[std::countr_zero(rest)], owed, &err);
+  }
+}
+
+// The batches of `mask` below and above downlink `bit`.
+NodeMask Below(NodeMask mask, int bit) {
+  return mask & ((NodeMask{1} << bit) - 1);
+}
+NodeMask Above(NodeMask mask, int bit) {
+  return bit >= 31 ? 0 : mask & ~((NodeMask{2} << bit) - 1);
 }
 
 bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
@@ -114,8 +137,12 @@ bool RouteArticles(InboundRun* run, InboundFailure* failure) {
   std::string console;
   std::string head;
   NodeMask mask = 0;
+  int failed = 0;
   for (;;) {
-    if (!gw::NextEvent(reader, &event, &err)) return Fail(failure, 5, err);
+    if (!gw::NextEvent(reader, &event, &err)) {
+      if (mask != 0) PadUnfinished(run, mask, reader->owed);
+      return Fail(failure, 5, err);
+    }
     switch (event.kind) {
       case gw::BatchEventKind::kStartOfArticle:
         mask = 0;
@@ -131,11 +158,18 @@ bool RouteArticles(InboundRun* run, InboundFailure* failure) {
         mask = FilesOf(*run->outbound, mask);
         gw::BuildArticleHead(length, reader->headers.lines.data(),
                              reader->headers.count, &head);
-        if (!WriteToAll(run, mask, head, failure)) return false;
+        if (!WriteToAll(run, mask, head, &failed, failure)) {
+          PadUnfinished(run, Below(mask, failed), reader->owed);
+          return false;
+        }
         break;
       }
       case gw::BatchEventKind::kBodyLine:
-        if (mask != 0 && !WriteToAll(run, mask, event.line_lf, failure)) {
+        if (mask != 0 &&
+            !WriteToAll(run, mask, event.line_lf, &failed, failure)) {
+          PadUnfinished(run, Below(mask, failed), reader->owed);
+          PadUnfinished(run, Above(mask, failed),
+                        reader->owed + int64_t(event.line_lf.size()));
           return false;
         }
         break;

@@ -616,6 +616,29 @@ TEST(PallamarTest, OutputFailuresKeepTheInboundFile) {
   }
 }
 
+TEST(PallamarTest, FailureInsideAnArticleLeavesOtherBatchesParseable) {
+  // The body outgrows the write buffers, so /dev/full fails in the middle of
+  // the article, after the other downlink's batch has taken part of it.
+  Board b;
+  b.Config({},
+           {"BEGIN_NEWSNODES", ">keep +kept.uut", ">full +/dev/full", "end"},
+           {"BEGIN_NEWSGROUPS", "comp.x", "end"});
+  std::vector<std::string> body(40000, std::string(20, 'b'));
+  const std::string in = Article({"Path: p", "Newsgroups: comp.x"}, body);
+  b.Inbound("n", in);
+  const RunResult r = b.Run();
+  EXPECT_EQ(6, r.status);
+  EXPECT_EQ(in, b.File("in/n"));
+  // The kept batch holds the article's start, filled up to its announced
+  // length with line feeds: the next article appended will be read whole.
+  const std::string kept = b.File("kept.uut");
+  const size_t lf = kept.find('\n');
+  ASSERT_NE(std::string::npos, lf);
+  ASSERT_EQ(0u, kept.rfind("#! rnews ", 0));
+  EXPECT_EQ(std::stoul(kept.substr(9, lf - 9)), kept.size() - lf - 1);
+  EXPECT_EQ('\n', kept.back());
+}
+
 TEST(PallamarTest, NewsgroupBlockBeforeNodes) {
   Board b;
   b.Config({}, {},
