@@ -37,7 +37,9 @@ bool CopyRest(host::File* from, host::File* to, int* err) {
 bool LacksSpace(const HeaderToolSettings& s, int64_t length,
                 FreeSpaceFn free_space) {
   uint64_t bytes = 0;
-  if (free_space == nullptr || !free_space(s.drive_number, &bytes)) {
+  // The copy is made in the mask's directory: its file system is the one
+  // that must have room.
+  if (free_space == nullptr || !free_space(s.dir_prefix, &bytes)) {
     return false;
   }
   const int64_t free = static_cast<int64_t>(
@@ -74,8 +76,7 @@ void RunCompressor(const HeaderToolSettings& s, const std::string& path,
 bool ReadSwitches(std::string_view line, HeaderToolSettings* s) {
   s->file_mask = gw::FindSwitchCaseKept(line, 'f', "");
   if (s->file_mask.empty()) return false;
-  DeriveMaskParts(s->file_mask, &s->dir_prefix, &s->drive_prefix,
-                  &s->drive_number);
+  DeriveMaskParts(s->file_mask, &s->dir_prefix, &s->drive_prefix);
   s->add_mode = gw::FindSwitchCaseKept(line, 'a', kAbsent) != kAbsent;
   s->compress_command = gw::FindSwitchCaseKept(line, 'c', "");
   gw::ReplaceChar(&s->compress_command, "_", " ");
@@ -83,21 +84,13 @@ bool ReadSwitches(std::string_view line, HeaderToolSettings* s) {
 }
 
 void DeriveMaskParts(std::string_view mask, std::string* dir_prefix,
-                     std::string* drive_prefix, int* drive_number) {
+                     std::string* drive_prefix) {
   const bool has_drive = mask.size() >= 2 && mask[1] == ':';
   const size_t last = static_cast<size_t>(host::LastSeparator(mask));
   size_t keep = last;
   if (has_drive) keep = std::max<size_t>(keep, 2);
   *dir_prefix = std::string(mask.substr(0, keep));
   *drive_prefix = has_drive ? std::string(mask.substr(0, 2)) : std::string();
-  *drive_number = 0;
-  if (has_drive) {
-    char letter = mask[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
-    // Only A: to Z: name drives; any other byte before the colon names none
-    // and gives the current directory's drive.
-    if (letter >= 'A' && letter <= 'Z') *drive_number = letter - 64;
-  }
 }
 
 std::string TempPath(const HeaderToolSettings& s) {

@@ -46,7 +46,6 @@ struct HeaderToolSettings {
   std::string compress_command;  // -c, underscores made spaces; "" for none
   std::string dir_prefix;        // the mask up to its last separator
   std::string drive_prefix;      // "X:" when the mask begins with one
-  int drive_number = 0;          // 1 = A:, 3 = C:, 0 = current directory
 };
 
 // Reads the switches of the command line `line` into *s.  Returns false when
@@ -54,13 +53,11 @@ struct HeaderToolSettings {
 // as it goes.
 bool ReadSwitches(std::string_view line, HeaderToolSettings* s);
 
-// Derives the directory prefix, drive prefix and drive number of a mask:
-// the directory prefix is the mask up to and including its last "\" or "/",
-// and at least the "X:" of a leading drive (so "C:*.DZ" gives "C:"); the
-// drive number is 1 for A: up to 26 for Z:, a lower-case letter naming the
-// same drive as its upper-case form, and 0 without a drive.
+// Derives the directory prefix and drive prefix of a mask: the directory
+// prefix is the mask up to and including its last "\" or "/", and at least
+// the "X:" of a leading drive (so "C:*.DZ" gives "C:").
 void DeriveMaskParts(std::string_view mask, std::string* dir_prefix,
-                     std::string* drive_prefix, int* drive_number);
+                     std::string* drive_prefix);
 
 // The path of the temporary copy: directory prefix + "Hedrel.~~~".
 std::string TempPath(const HeaderToolSettings& s);
@@ -69,8 +66,9 @@ std::string TempPath(const HeaderToolSettings& s);
 // an earlier run), which is never treated as a batch.
 bool IsTempName(std::string_view name);
 
-// Free bytes on a drive (see host::FreeSpace); false when it cannot be told.
-using FreeSpaceFn = bool (*)(int drive, uint64_t* bytes);
+// Free bytes on the file system of a directory (see host::FreeSpace); false
+// when it cannot be told.
+using FreeSpaceFn = bool (*)(std::string_view dir, uint64_t* bytes);
 
 enum class FileOutcome {
   kNext,   // go on with the next file

@@ -43,27 +43,24 @@ TEST(HeaderToolTest, DeriveMaskParts) {
     const char* mask;
     const char* dir;
     const char* drive;
-    int number;
   };
   const Case cases[] = {
-      {"C:\\NEWS\\*.DZ", "C:\\NEWS\\", "C:", 3},
-      {"C:*.DZ", "C:", "C:", 3},
-      {"c:\\news\\*.dz", "c:\\news\\", "c:", 3},
-      {"a:X.DZ", "a:", "a:", 1},
-      {"Z:\\*.*", "Z:\\", "Z:", 26},
-      {"*.DZ", "", "", 0},
-      {"NEWS\\IN\\*.DZ", "NEWS\\IN\\", "", 0},
-      {"/var/spool/news/*.dz", "/var/spool/news/", "", 0},
-      {"news/in\\*.dz", "news/in\\", "", 0},
-      {"1:X", "1:", "1:", 0},
+      {"C:\\NEWS\\*.DZ", "C:\\NEWS\\", "C:"},
+      {"C:*.DZ", "C:", "C:"},
+      {"c:\\news\\*.dz", "c:\\news\\", "c:"},
+      {"a:X.DZ", "a:", "a:"},
+      {"Z:\\*.*", "Z:\\", "Z:"},
+      {"*.DZ", "", ""},
+      {"NEWS\\IN\\*.DZ", "NEWS\\IN\\", ""},
+      {"/var/spool/news/*.dz", "/var/spool/news/", ""},
+      {"news/in\\*.dz", "news/in\\", ""},
+      {"1:X", "1:", "1:"},
   };
   for (const Case& c : cases) {
     std::string dir, drive;
-    int number = -1;
-    DeriveMaskParts(c.mask, &dir, &drive, &number);
+    DeriveMaskParts(c.mask, &dir, &drive);
     EXPECT_EQ(c.dir, dir) << c.mask;
     EXPECT_EQ(c.drive, drive) << c.mask;
-    EXPECT_EQ(c.number, number) << c.mask;
   }
 }
 
@@ -111,11 +108,13 @@ TEST(HeaderToolTest, TempFileNeverABatch) {
 
 // Free space reported by the fakes below.
 uint64_t g_free = 0;
-bool FakeFreeSpace(int, uint64_t* bytes) {
+std::string g_asked;  // the directory the last query named
+bool FakeFreeSpace(std::string_view dir, uint64_t* bytes) {
+  g_asked = std::string(dir);
   *bytes = g_free;
   return true;
 }
-bool UnknownFreeSpace(int, uint64_t*) { return false; }
+bool UnknownFreeSpace(std::string_view, uint64_t*) { return false; }
 
 TEST(HeaderToolTest, FreeSpaceLimits) {
   struct Case {
@@ -147,6 +146,8 @@ TEST(HeaderToolTest, FreeSpaceLimits) {
     int exit_code = 0;
     std::string out = CaptureConsole(
         [&] { TreatFile(s, "A.DZ", FakeFreeSpace, &exit_code); });
+    // The room that counts is that of the mask's directory.
+    EXPECT_EQ(dir.path + "/", g_asked);
     if (c.skipped) {
       EXPECT_EQ("Not enough disk space to copy file " + dir.path +
                     "/A.DZ\r\nClear some disk space and try again!\r\n",

@@ -827,17 +827,10 @@ int32_t ClockTicks() {
   return int32_t(int64_t(Centiseconds()) * 1193180 / 6553600);
 }
 
-bool FreeSpace(int drive, uint64_t* bytes) {
-  std::string dir;
-  if (drive == 0) {
-    dir = ".";
-  } else if (drive >= 1 && drive <= 26) {
-    dir = DriveRoot(char('A' + drive - 1));
-  } else {
-    return false;
-  }
+bool FreeSpace(std::string_view dir, uint64_t* bytes) {
+  std::string hp = dir.empty() ? std::string(".") : HostPath(dir);
   struct statvfs vfs;
-  if (statvfs(dir.c_str(), &vfs) != 0) return false;
+  if (statvfs(hp.c_str(), &vfs) != 0) return false;
   *bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
   return true;
 }

@@ -203,10 +203,10 @@ LocalTime Now();
 int32_t Centiseconds();
 // Timer ticks since local midnight (about 18.2 a second).
 int32_t ClockTicks();
-// Free bytes on the file system of drive `drive` (1 = A:, 3 = C:, mapped
-// through DOSDRIVE_X; 0 = the current directory).  False when the drive
-// cannot be queried.
-bool FreeSpace(int drive, uint64_t* bytes);
+// Free bytes, in 64 bits, on the file system that holds the directory `dir`
+// (a user path: "C:" is the directory drive C: maps to; "" the current
+// directory).  False when it cannot be queried.
+bool FreeSpace(std::string_view dir, uint64_t* bytes);
 
 // ---------------------------------------------------------------- console
 

@@ -354,8 +354,13 @@ TEST(HostMiscTest, CommandTailAndClock) {
   EXPECT_GE(c, 0);
   EXPECT_LT(c, 8640000);
   uint64_t free_bytes = 0;
-  EXPECT_TRUE(FreeSpace(0, &free_bytes));
+  EXPECT_TRUE(FreeSpace("", &free_bytes));
   EXPECT_GT(free_bytes, 0u);
+  TempDir t;
+  DriveC drive(t.path);
+  EXPECT_TRUE(FreeSpace("C:", &free_bytes));
+  EXPECT_TRUE(FreeSpace("c:\\", &free_bytes));
+  EXPECT_FALSE(FreeSpace(t / "missing", &free_bytes));
 }
 
 }  // namespace
