@@ -500,7 +500,7 @@ TEST(PallamarTest, ConfigurationFileFromCommandLine) {
   EXPECT_EQ(1, r.status);
 }
 
-TEST(PallamarTest, BadInboundSpecification) {
+TEST(PallamarTest, BadInboundPattern) {
   struct Case {
     std::vector<std::string> config;
   } cases[] = {
