@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "common/dates.h"
 #include "common/fido_address.h"
 #include "common/host.h"
 #include "common/text.h"
@@ -99,12 +100,8 @@ bool DoMaxFiles(ConfigContext* c, std::string_view v) {
 }
 
 bool DoMonthString(ConfigContext* c, std::string_view v) {
-  const std::string months = gw::ConfigText(v);
-  if (months.size() == 36 && months.find(' ') == std::string::npos) {
-    c->log->month_string = months;
-  } else {
-    Warn(c, "Invalid MonthString format in " + c->config->settings.config_name);
-  }
+  gw::SetMonthString(v, c->config->settings.config_name,
+                     gw::MonthStringWarning::kReportError, c->log);
   return true;
 }
 
