@@ -40,7 +40,7 @@ void WriteAttachMessage(gw::GatewayLog* log, const PackerSettings& settings,
 
 void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
                    std::string_view archive, std::string_view batch_name) {
-  std::string entry = "#" + AttachPath(archive);
+  std::string host_archive = AttachPath(archive);
   std::string base =
       settings.outbound_dir + std::string(batch_name.substr(0, 8));
   std::vector<std::string> flows;
@@ -57,13 +57,13 @@ void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
   std::string target = base + ".flo";
   for (const std::string& name : flows) {
     target = settings.outbound_dir + name;
-    if (FlowFileLists(target, entry)) return;
+    if (FlowFileLists(target, host_archive)) return;
   }
   host::File f;
   int err = 0;
   bool ok = host::Open(target, host::OpenMode::kAppend, &f, &err);
   if (ok) {
-    ok = host::Write(&f, entry + "\r\n", &err);
+    ok = host::Write(&f, "#" + host_archive + "\r\n", &err);
     ok = host::Close(&f, &err) && ok;
   }
   if (!ok) host::ConsoleLine("Unable to add packet to .FLO file");
@@ -72,8 +72,7 @@ void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
 }  // namespace
 
 std::string AttachPath(std::string_view archive) {
-  if (host::SeparatorFor(archive) == '/') return std::string(archive);
-  return gw::UpperCase(archive);
+  return host::HostPath(archive);
 }
 
 gw::StoredMessageHeader FileAttachHeader(const PackerSettings& settings,
@@ -93,7 +92,7 @@ gw::StoredMessageHeader FileAttachHeader(const PackerSettings& settings,
   return h;
 }
 
-bool FlowFileLists(std::string_view path, std::string_view entry) {
+bool FlowFileLists(std::string_view path, std::string_view archive_host_path) {
   host::File f;
   int err = 0;
   if (!host::Open(path, host::OpenMode::kRead, &f, &err)) return false;
@@ -102,7 +101,13 @@ bool FlowFileLists(std::string_view path, std::string_view entry) {
   bool too_long = false;
   bool found = false;
   auto line_done = [&] {
-    if (!too_long && gw::EqualsIgnoreCase(gw::Trim(line), entry)) found = true;
+    std::string trimmed = gw::Trim(line);
+    std::string_view entry = trimmed;
+    if (!too_long && !entry.empty() && entry[0] == '#') {
+      entry.remove_prefix(1);
+      found = gw::EqualsIgnoreCase(entry, archive_host_path) ||
+              gw::EqualsIgnoreCase(host::HostPath(entry), archive_host_path);
+    }
     line.clear();
     too_long = false;
   };

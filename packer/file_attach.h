@@ -17,9 +17,11 @@
 // node in hexadecimal) + ".?lo"; a new one is named ".flo".  The "#" asks
 // the mailer to cut the archive to zero length once it is sent.
 //
-// A DOS path is written upper-cased.  A Linux path (one that uses "/") keeps
-// its letter case, since the mailer opens it as written on a file system
-// that tells case.
+// The reader of these lines and messages is a mailer or tosser of this host,
+// so the archive is named by its host path (drive mapped, each existing
+// component in its letter case on disk, "/" between components), whatever
+// form the outbound directory was given in.  Console and log lines keep the
+// path as the user wrote it.
 #ifndef PACKER_FILE_ATTACH_H_
 #define PACKER_FILE_ATTACH_H_
 
@@ -39,8 +41,7 @@ inline constexpr int16_t kAttachAttribute = gw::kAttrPrivate |
                                             gw::kAttrFileAttached |
                                             gw::kAttrKillSent | gw::kAttrLocal;
 
-// The archive path as the mailer is told it: upper-cased unless it is a
-// Linux path.
+// The archive path as the mailer is told it: its host path.
 std::string AttachPath(std::string_view archive);
 
 // The header of the file-attach message for `archive` sent to net/node,
@@ -51,9 +52,11 @@ gw::StoredMessageHeader FileAttachHeader(const PackerSettings& settings,
                                          const host::LocalTime& now);
 
 // True when the flow file at `path` already holds a line that, with
-// surrounding spaces removed, equals `entry` without regard to case.  Lines
-// may end in CR LF, LF or CR.  A file that cannot be read holds nothing.
-bool FlowFileLists(std::string_view path, std::string_view entry);
+// surrounding spaces removed, is "#" and a path whose host path equals
+// `archive_host_path` without regard to case (so an entry written in DOS
+// form by an earlier version counts too).  Lines may end in CR LF, LF or CR.
+// A file that cannot be read holds nothing.
+bool FlowFileLists(std::string_view path, std::string_view archive_host_path);
 
 // Attaches `archive` (just given the batch `batch_name`, for net/node) in
 // the way the settings choose.  Problems are reported here; the run is only

@@ -435,30 +435,44 @@ TEST(SatchetTest, FileAttachMessages) {
 }
 
 // DOS paths through a mapped drive: the flow entry and the attach subject
-// are upper-cased.
+// name the archive by its host path, in the letter case on disk, for the
+// Linux mailer that reads them; console and log keep the path as written.
 TEST(SatchetTest, DosPaths) {
   Area a;
-  MakeDirs(a.tmp / "OUTBOUND");
+  MakeDirs(a.tmp / "OutBound");
   MakeDirs(a.tmp / "NETMAIL");
   const std::vector<std::string> env = {"DOSDRIVE_C=" + a.tmp.path};
-  const std::string out = a.tmp / "OUTBOUND";
+  const std::string out = a.tmp / "OutBound";
+  const std::string archive = out + "/00000007.MO0";
   WriteFile(out + "/00FA0005.UUT", "batch");
-  RunResult r = a.Run({"-OC:\\Outbound", "-P" + a.pack, "-A250/12"}, env);
+  RunResult r = a.Run({"-OC:\\OUTBOUND", "-P" + a.pack, "-A250/12"}, env);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ReadFile(out + "/00FA0005.flo"), "#C:\\OUTBOUND\\00000007.MO0\r\n");
-  EXPECT_EQ(ReadFile(out + "/00000007.MO0"), "batch");
+  EXPECT_EQ(ReadFile(out + "/00FA0005.flo"), "#" + archive + "\r\n");
+  EXPECT_EQ(ReadFile(archive), "batch");
   EXPECT_NE(MaskPacked(r.out).find("Add ########.PKU to "
-                                   "C:\\Outbound\\00000007.MO0\r\n"),
+                                   "C:\\OUTBOUND\\00000007.MO0\r\n"),
+            std::string::npos);
+  EXPECT_NE(a.Log().find("Add ########.PKU to C:\\OUTBOUND\\00000007.MO0"),
             std::string::npos);
 
+  // An entry naming the archive in DOS form (as earlier versions wrote it)
+  // already lists it.
+  WriteFile(out + "/00FA0005.flo", " #c:\\outbound\\00000007.mo0\r\n");
   WriteFile(out + "/00FA0005.UUT", "more");
+  r = a.Run({"-Oc:\\outbound", "-P" + a.pack, "-A250/12"}, env);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ReadFile(out + "/00FA0005.flo"),
+            " #c:\\outbound\\00000007.mo0\r\n");
+  EXPECT_EQ(ReadFile(archive), "batchmore");
+
+  WriteFile(out + "/00FA0005.UUT", "again");
   r = a.Run({"-Oc:\\outbound", "-MC:\\netmail", "-P" + a.pack, "-A250/12"},
             env);
   EXPECT_EQ(r.status, 0);
   std::string msg = ReadFile(a.tmp / "NETMAIL/1.MSG");
   ASSERT_EQ(msg.size(), 190u);
   msg.replace(144, 20, std::string(20, '?'));
-  EXPECT_EQ(msg, ExpectedAttach("C:\\OUTBOUND\\00000007.MO0"));
+  EXPECT_EQ(msg, ExpectedAttach(archive));
 }
 
 // Real compressors: two batches for one node go into one archive, and
