@@ -125,6 +125,13 @@ std::string MessageFileName(std::string_view directory, int number) {
   return name;
 }
 
+std::string NewMessageFileName(std::string_view directory, int number) {
+  std::string name(directory);
+  name += DecimalText(number);
+  name += ".msg";
+  return name;
+}
+
 bool WriteHeader(host::File* f, const StoredMessageHeader& header, int* err) {
   std::string bytes;
   header.EncodeTo(&bytes);
@@ -197,8 +204,8 @@ HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
                                         std::string_view month_string,
                                         const host::LocalTime& now, int* err) {
   host::File f;
-  if (!host::Open(MessageFileName(directory, 1), host::OpenMode::kReadWrite, &f,
-                  err)) {
+  if (!host::Open(NewMessageFileName(directory, 1), host::OpenMode::kReadWrite,
+                  &f, err)) {
     return HighWaterMarkResult::kOpenFailed;
   }
   int64_t length = host::FileLength(&f);
@@ -239,7 +246,7 @@ CreateResult CreateMessage(std::string_view directory, int first, int lowest,
   if (n > kHighestMessageNumber) return CreateResult::kAreaFull;
   for (; n <= kHighestMessageNumber; ++n) {
     *number = n;
-    std::string name = MessageFileName(directory, n);
+    std::string name = NewMessageFileName(directory, n);
     if (!host::FileMissing(name)) continue;
     int err;
     if (host::Open(name, host::OpenMode::kWrite, f, &err, buffer_size)) {

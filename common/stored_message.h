@@ -28,7 +28,11 @@
 //
 // Area directories are given as text that ends with "\" or "/", or as ""
 // for the current directory; file names are formed by appending.  Names go
-// through the host layer, so 1.MSG and 1.msg are the same file.
+// through the host layer, so 1.MSG and 1.msg are the same file when one of
+// them exists.  A new message file is created as "<number>.msg" in lower
+// case, the name the FidoNet tossers and readers of this host look for;
+// console and log lines still show names as the programs build them
+// ("14.MSG").
 #ifndef COMMON_STORED_MESSAGE_H_
 #define COMMON_STORED_MESSAGE_H_
 
@@ -107,8 +111,11 @@ std::string FieldText(const std::array<char, N>& field) {
 // Copies the eight address words (nodes, nets, zones, points).
 void CopyAddresses(const StoredMessageHeader& from, StoredMessageHeader* to);
 
-// directory + number in decimal + ".MSG".
+// directory + number in decimal + ".MSG": the name as shown to the user.
 std::string MessageFileName(std::string_view directory, int number);
+// directory + number in decimal + ".msg": the name a message file that does
+// not exist yet is created under.
+std::string NewMessageFileName(std::string_view directory, int number);
 
 // Writes the encoded header at the file's current position (offset 0 of a
 // file just opened).
@@ -155,7 +162,7 @@ enum class HighWaterMarkResult {
 };
 
 // Makes sure 1.MSG of an echo area holds a high-water-mark message.  1.MSG
-// is opened for reading and writing (created when missing); when it is
+// is opened for reading and writing (created as 1.msg when missing); when it is
 // shorter than 190 bytes the header and text above are written from offset
 // 0 (nothing is truncated), otherwise it is left alone whatever it holds.
 HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
@@ -181,9 +188,9 @@ enum class CreateResult {
 
 // Opens a new message file for writing.  Starting at `first` (or at
 // `lowest` when first is below it), each number's file is opened for
-// writing, created when missing; a name that already exists (a message, a
-// directory) or fails to open is passed over for the next number, up to
-// 32767.  An existing message is never opened, so it can never be
+// writing, created as "<number>.msg" when missing; a name that already exists
+// (a message, a directory) or fails to open is passed over for the next number,
+// up to 32767.  An existing message is never opened, so it can never be
 // overwritten; and an area whose numbers have run out is never numbered from
 // a low number again.  *number is set to every number tried, so after
 // kNoFreeNumber it is 32767.  `buffer_size` is handed to host::Open.

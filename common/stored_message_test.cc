@@ -12,7 +12,6 @@
 namespace gw {
 namespace {
 
-using testing_support::Exists;
 using testing_support::ListDir;
 using testing_support::MakeDirs;
 using testing_support::ReadFile;
@@ -117,6 +116,7 @@ TEST(FindHighestMessageTest, Names) {
       {{"README.MSG"}, {}, 0, 274},
       {{"15A.MSG"}, {}, 15, 274},
       {{"3.msg", "99.TXT", "1.MSG"}, {}, 3, 274},
+      {{"7.MSG", "12.msg", "9.Msg"}, {}, 12, 274},
       {{"19.MSG"}, {"20.MSG"}, 19, 274},
       {{".40.MSG"}, {}, 0, 18},
       // Names above the highest message number mark the area as full
@@ -149,7 +149,7 @@ TEST(StoredMessageTest, EmptyEchoArea) {
   EXPECT_EQ(18, FindHighestMessage(dir, &highest));
   int err = 0;
   EXPECT_EQ(HighWaterMarkResult::kWritten, Ensure(dir, &err));
-  EXPECT_EQ(ExpectedHighWaterMark(), ReadFile(t / "1.MSG"));
+  EXPECT_EQ(ExpectedHighWaterMark(), ReadFile(t / "1.msg"));
 
   host::File f;
   int number = 0;
@@ -161,8 +161,10 @@ TEST(StoredMessageTest, EmptyEchoArea) {
   ASSERT_TRUE(WriteHeader(&f, h, &err));
   ASSERT_TRUE(host::Write(&f, "Hello\r", &err));
   ASSERT_TRUE(host::Close(&f, &err));
-  EXPECT_EQ(196u, ReadFile(t / "2.MSG").size());
-  EXPECT_EQ((std::vector<std::string>{"1.MSG", "2.MSG"}), ListDir(t.path));
+  EXPECT_EQ(196u, ReadFile(t / "2.msg").size());
+  // New message files get the lower-case names the tossers of this host
+  // look for.
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}), ListDir(t.path));
 
   // The next run finds the area as it was left.
   EXPECT_EQ(274, FindHighestMessage(dir, &highest));
@@ -185,7 +187,7 @@ TEST(StoredMessageTest, EmptyNetmailAreaThroughADrive) {
   EXPECT_EQ(1, number);
   ASSERT_TRUE(host::Close(&f, &err));
   unsetenv("DOSDRIVE_C");
-  EXPECT_EQ((std::vector<std::string>{"1.MSG"}), ListDir(t / "Fido/Netmail"));
+  EXPECT_EQ((std::vector<std::string>{"1.msg"}), ListDir(t / "Fido/Netmail"));
 }
 
 TEST(StoredMessageTest, ExistingFirstMessage) {
@@ -225,7 +227,8 @@ TEST(CreateMessageTest, PassesOverTakenNames) {
   EXPECT_EQ(22, number);
   ASSERT_TRUE(host::Close(&f, &err));
   EXPECT_EQ("keep", ReadFile(t / "21.msg"));
-  EXPECT_TRUE(Exists(t / "22.MSG"));
+  EXPECT_EQ((std::vector<std::string>{"19.MSG", "20.MSG", "21.msg", "22.msg"}),
+            ListDir(t.path));
 
   // A first number below the lowest allowed one starts at the lowest.
   ASSERT_EQ(CreateResult::kCreated, CreateMessage(dir, 0, 2, &f, &number));

@@ -407,14 +407,17 @@ TEST(SatchetTest, FileAttachMessages) {
     int existing;  // messages 1..existing in the netmail directory
     std::string expected;
   };
-  const Case cases[] = {{0, "1.MSG"}, {17, "18.MSG"}};
+  // The new message gets the lower-case name a Linux tosser looks for; the
+  // numbering counts names in either case.
+  const Case cases[] = {{0, "1.msg"}, {17, "18.msg"}};
   const std::string months = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
   for (const Case& c : cases) {
     Area a;
     const std::string net = a.tmp / "netmail";
     MakeDirs(net);
     for (int i = 1; i <= c.existing; ++i) {
-      WriteFile(net + "/" + std::to_string(i) + ".MSG", "old");
+      WriteFile(net + "/" + std::to_string(i) + (i % 2 ? ".MSG" : ".msg"),
+                "old");
     }
     WriteFile(a.Out("00FA0005.UUT"), "batch");
     RunResult r = a.Pack({"-M" + net, "-S" + months});
@@ -469,7 +472,7 @@ TEST(SatchetTest, DosPaths) {
   r = a.Run({"-Oc:\\outbound", "-MC:\\netmail", "-P" + a.pack, "-A250/12"},
             env);
   EXPECT_EQ(r.status, 0);
-  std::string msg = ReadFile(a.tmp / "NETMAIL/1.MSG");
+  std::string msg = ReadFile(a.tmp / "NETMAIL/1.msg");
   ASSERT_EQ(msg.size(), 190u);
   msg.replace(144, 20, std::string(20, '?'));
   EXPECT_EQ(msg, ExpectedAttach(archive));
