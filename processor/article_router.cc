@@ -3,6 +3,7 @@
 #include <bit>
 #include <utility>
 
+#include "common/path_element.h"
 #include "common/text.h"
 
 namespace pallamar {
@@ -15,20 +16,6 @@ constexpr std::string_view kNoGroupsNote =
     "          No newsgroups to be exported to any other node!\r\n";
 
 }  // namespace
-
-bool HasPathElement(std::string_view path, std::string_view name, size_t from) {
-  size_t pos = from;
-  while (pos <= path.size()) {
-    pos = path.find(name, pos);
-    if (pos == std::string_view::npos) return false;
-    const size_t end = pos + name.size();
-    const bool starts = pos == 0 || path[pos - 1] == '!';
-    const bool ends = end == path.size() || path[end] == '!';
-    if (starts && ends) return true;
-    pos = name.empty() ? pos + 1 : end;
-  }
-  return false;
-}
 
 NodeMask RouteArticle(const RoutingTables& t, gw::HeaderStore* headers,
                       int32_t remaining, int64_t* new_length,
@@ -85,7 +72,7 @@ NodeMask RouteArticle(const RoutingTables& t, gw::HeaderStore* headers,
   for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
     const int n = std::countr_zero(rest) + 1;
     if (n > static_cast<int>(t.nodes->nodes.size())) continue;
-    if (HasPathElement(path_value, t.nodes->nodes[n - 1].name)) {
+    if (gw::HasPathElement(path_value, t.nodes->nodes[n - 1].name)) {
       mask = gw::BitClear(mask, n);
     }
   }
@@ -93,7 +80,7 @@ NodeMask RouteArticle(const RoutingTables& t, gw::HeaderStore* headers,
     if (t.verbose) console->append(kNoGroupsNote);
     return 0;
   }
-  if (!t.alias.empty() && HasPathElement(path_value, t.alias, 1)) {
+  if (!t.alias.empty() && gw::HasPathElement(path_value, t.alias, 1)) {
     if (t.verbose) console->append(kDuplicateNote);
     return 0;
   }

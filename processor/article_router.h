@@ -37,12 +37,6 @@ struct RoutingTables {
   const GroupTable* groups = nullptr;
 };
 
-// True when `name` occurs in `path` as a whole element (bounded by the
-// path's ends or by "!"), at an occurrence starting at 0-based offset `from`
-// or later.
-bool HasPathElement(std::string_view path, std::string_view name,
-                    size_t from = 0);
-
 // Handles the headers of one article (edited in place), returns the
 // downlinks that receive it and sets *new_length.  When the verbose flag is
 // set, appends the console text of the article (the Newsgroups lines, the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/name_table.h"
+
 namespace pallamar {
 
 namespace {
@@ -11,14 +13,6 @@ std::string_view NameOf(const GroupEntry& e) {
   return std::string_view(e.name, e.length);
 }
 
-// Byte-wise unsigned comparison; a proper prefix sorts first.
-int CompareBytes(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
-  if (c != 0) return c;
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
 
 }  // namespace
 
@@ -40,10 +34,7 @@ void AddGroup(std::string_view line, NodeMask subscribers, GroupTable* table) {
 }
 
 void SortGroups(GroupTable* table) {
-  std::sort(table->entries.begin(), table->entries.end(),
-            [](const GroupEntry& a, const GroupEntry& b) {
-              return std::memcmp(a.name, b.name, kGroupNameLength) < 0;
-            });
+  gw::GapSort(table->entries.data(), table->entries.size(), NameOf);
 }
 
 NodeMask LookupGroup(const GroupTable& table, std::string_view name) {
@@ -53,7 +44,7 @@ NodeMask LookupGroup(const GroupTable& table, std::string_view name) {
     int64_t high = static_cast<int64_t>(v.size()) - 1;
     while (low <= high) {
       const int64_t middle = low + (high - low) / 2;
-      const int c = CompareBytes(NameOf(v[middle]), name);
+      const int c = gw::CompareNames(NameOf(v[middle]), name);
       if (c == 0) return v[middle].subscribers;
       if (c < 0) {
         low = middle + 1;

@@ -39,7 +39,8 @@ bool IsPrefixName(std::string_view name);
 // Appends an entry for a group line already trimmed and lower-cased; its
 // subscribers start as `subscribers`.  Sets the prefix flag for ".all" lines.
 void AddGroup(std::string_view line, NodeMask subscribers, GroupTable* table);
-// Sorts by the padded names, bytes compared as unsigned values.
+// Sorts by name in the order of common/name_table.h, the order the lookup
+// searches in.
 void SortGroups(GroupTable* table);
 // The downlinks taking `name` (lower case, no surrounding blanks).
 NodeMask LookupGroup(const GroupTable& table, std::string_view name);

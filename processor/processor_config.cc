@@ -3,6 +3,8 @@
 #include <new>
 #include <string_view>
 
+#include "common/config_block.h"
+#include "common/config_warning.h"
 #include "common/dates.h"
 #include "common/fido_address.h"
 #include "common/host.h"
@@ -22,8 +24,7 @@ struct ConfigContext {
 
 // A warning: an empty console line, then the message with flag "!".
 void Warn(ConfigContext* c, std::string_view message) {
-  host::ConsoleLine();
-  gw::ReportError(c->log, message);
+  gw::ConfigWarning(c->log, message);
 }
 
 bool Fail(ConfigContext* c, int exit_code, std::string message) {
@@ -166,17 +167,19 @@ bool DoNewsGroups(ConfigContext* c, std::string_view) {
   if (c->config->nodes.nodes.empty()) {
     return Fail(c, 4, "Config Err-Begin_NewsGroups before NewsNodes specified");
   }
-  const int64_t start = gw::ConfigTell(*c->reader);
+  gw::ConfigBlock block = gw::BeginBlock(c->reader);
   // Counting pass: every line up to the end line that is not a subscriber
   // line is a group line.
-  std::string line;
-  bool failed = false;
   size_t count = 0;
-  while (NextLine(c, &line, &failed)) {
-    if (gw::IsBlockEnd(line)) break;
-    if (!IsSubscriberLine(line)) ++count;
+  int err = 0;
+  if (!gw::ReadBlockPass(
+          &block,
+          [&count](std::string_view line) {
+            if (!IsSubscriberLine(line)) ++count;
+          },
+          &err)) {
+    return Fail(c, 4, gw::ErrMessage(err, "Error reading config file " + cfg));
   }
-  if (failed) return false;
   GroupTable& groups = c->config->groups;
   try {
     groups.entries.reserve(groups.entries.size() + count);
@@ -186,19 +189,15 @@ bool DoNewsGroups(ConfigContext* c, std::string_view) {
         gw::ErrMessage(host::kErrOutOfMemory,
                        "Too many newsgroups in config file " + cfg + "?"));
   }
-  int err = 0;
-  if (!gw::ConfigSeek(c->reader, start, &err)) {
-    return Fail(c, 4, gw::ErrMessage(err, "Error reading config file " + cfg));
-  }
   const NodeTable& nodes = c->config->nodes;
   bool has_current = false;
   size_t current_index = 0;
-  while (NextLine(c, &line, &failed)) {
-    if (gw::IsBlockEnd(line)) return true;
+  const auto store = [&](std::string_view line) {
     if (IsSubscriberLine(line)) {
       if (!has_current) {
-        Warn(c, "Bad config file NewsGroups line (not a NewsGroup): " + line);
-        continue;
+        Warn(c, "Bad config file NewsGroups line (not a NewsGroup): " +
+                    std::string(line));
+        return;
       }
       const std::string name = gw::LowerCase(gw::TrimBlanks(line));
       for (size_t i = 0; i < nodes.nodes.size(); ++i) {
@@ -209,13 +208,16 @@ bool DoNewsGroups(ConfigContext* c, std::string_view) {
           break;
         }
       }
-      continue;
+      return;
     }
     AddGroup(gw::LowerCase(gw::TrimBlanks(line)), nodes.every_group, &groups);
     current_index = groups.entries.size() - 1;
     has_current = true;
+  };
+  if (!gw::ReadBlockPass(&block, store, &err)) {
+    return Fail(c, 4, gw::ErrMessage(err, "Error reading config file " + cfg));
   }
-  return !failed;
+  return true;
 }
 
 struct Keyword {
@@ -265,14 +267,12 @@ bool ReadProcessorConfig(gw::ConfigReader* reader, gw::GatewayLog* log,
     if (!gw::SplitConfigLine(c.line, &keyword, &value_text)) continue;
     const Keyword* k = FindKeyword(keyword);
     if (k == nullptr) {
-      Warn(&c, "Unrecognized statement in " + config->settings.config_name +
-                   ": " + c.line);
+      gw::WarnUnrecognized(log, config->settings.config_name, c.line);
       continue;
     }
     if ((k->kind == ValueKind::kText || k->kind == ValueKind::kNumber) &&
-        value_text.empty()) {
-      Warn(&c,
-           "Missing value in " + config->settings.config_name + ": " + c.line);
+        gw::MissingValue(value_text)) {
+      gw::WarnMissingValue(log, config->settings.config_name, c.line);
       continue;
     }
     if (!k->handler(&c, value_text)) return false;
