@@ -1,0 +1,63 @@
+// The article reader over any inbound batch: every article that reaches its
+// end of headers delivers, in body lines and in what it owes at the end of
+// the file, exactly the bytes announced then, so a writer that passes it on
+// keeps its outbound batch valid.
+#include <string>
+
+#include "common/gateway_log.h"
+#include "common/news_batch.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  static gw::GatewayLog log;
+  static gw::ArticleReader reader;
+  reader.log = &log;
+  reader.input.kill_cr = (data[0] & 1) != 0;
+  reader.body_runs = (data[0] & 2) != 0;
+  reader.input.min_block = 0;
+  const int buffer_size = 2 + data[1];
+  gw::ResetHeaderStore(&reader.headers, 1 + data[2] % 50);
+  const std::string path =
+      fuzz::WriteScratch("batch", fuzz::AsText(data + 3, size - 3));
+
+  std::string err;
+  if (!gw::OpenArticleReader(&reader, path, "batch", buffer_size, &err)) {
+    return 0;
+  }
+  bool in_body = false;
+  int64_t announced = 0;  // bytes announced at the end of headers
+  int64_t delivered = 0;  // body bytes handed out since
+  gw::BatchEvent event;
+  for (;;) {
+    if (!gw::NextEvent(&reader, &event, &err)) break;
+    if (event.kind == gw::BatchEventKind::kEndOfHeaders) {
+      fuzz::FuzzCheck(event.remaining >= 0, "remaining not negative");
+      fuzz::FuzzCheck(reader.headers.count >= 0 &&
+                          reader.headers.count <=
+                              static_cast<int>(reader.headers.lines.size()),
+                      "header count inside the store");
+      in_body = true;
+      announced = event.remaining;
+      delivered = 0;
+      continue;
+    }
+    if (event.kind == gw::BatchEventKind::kBodyLine) {
+      fuzz::FuzzCheck(in_body, "body line inside an article body");
+      delivered += static_cast<int64_t>(event.line_lf.size());
+      fuzz::FuzzCheck(delivered <= announced,
+                      "body bytes within the announced length");
+      continue;
+    }
+    const int64_t owed =
+        event.kind == gw::BatchEventKind::kEndOfBatch ? event.owed : 0;
+    if (in_body) {
+      fuzz::FuzzCheck(delivered + owed == announced,
+                      "an article delivers what it announced");
+    }
+    in_body = false;
+    if (event.kind == gw::BatchEventKind::kEndOfBatch) break;
+  }
+  gw::CloseArticleReader(&reader);
+  return 0;
+}

@@ -1,0 +1,85 @@
+#include "fuzz/fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fuzz {
+
+namespace {
+
+std::string* scratch = nullptr;
+
+void RemoveScratch() {
+  if (scratch == nullptr) return;
+  std::error_code ec;
+  std::filesystem::remove_all(*scratch, ec);
+}
+
+}  // namespace
+
+const std::string& ScratchDir() {
+  if (scratch == nullptr) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+        "/gateway-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    scratch = new std::string(pattern + "/");
+    std::atexit(RemoveScratch);
+  }
+  return *scratch;
+}
+
+std::string WriteScratch(std::string_view name, std::string_view bytes) {
+  const std::string path = ScratchDir() + std::string(name);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  FuzzCheck(static_cast<bool>(out), "scratch file written");
+  return path;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void ClearScratch() {
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(ScratchDir(), ec)) {
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
+void FuzzCheck(bool ok, std::string_view what) {
+  if (ok) return;
+  std::fprintf(stderr, "property broken: %.*s\n", static_cast<int>(what.size()),
+               what.data());
+  std::abort();
+}
+
+std::vector<std::string_view> SplitFields(std::string_view data,
+                                          size_t max_fields) {
+  std::vector<std::string_view> fields;
+  while (fields.size() + 1 < max_fields) {
+    const size_t cut = data.find('\xff');
+    if (cut == std::string_view::npos) break;
+    fields.push_back(data.substr(0, cut));
+    data.remove_prefix(cut + 1);
+  }
+  fields.push_back(data);
+  while (fields.size() < max_fields) fields.push_back({});
+  return fields;
+}
+
+}  // namespace fuzz

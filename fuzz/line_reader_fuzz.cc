@@ -1,0 +1,106 @@
+// The line reader: the lines read one by one, in pieces and through the
+// classic call are the same, and (without KILLCR) they are the file split at
+// its line feeds.
+#include <string>
+#include <vector>
+
+#include "common/line_reader.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+struct Setup {
+  bool kill_cr;
+  int buffer_size;
+  size_t piece_max;
+};
+
+std::vector<std::string> ByLine(const std::string& path, const Setup& s) {
+  gw::LineReader r;
+  r.kill_cr = s.kill_cr;
+  r.min_block = 0;
+  int err = 0;
+  std::vector<std::string> lines;
+  fuzz::FuzzCheck(gw::OpenLineReader(&r, path, s.buffer_size, &err), "open");
+  while (r.status == 1) {
+    std::string_view line;
+    fuzz::FuzzCheck(gw::ReadLine(&r, &line, &err), "ReadLine");
+    fuzz::FuzzCheck(line.data()[line.size()] == '\n', "line feed after line");
+    lines.emplace_back(line);
+  }
+  fuzz::FuzzCheck(gw::BytesLeft(r) == 0, "nothing left at the end");
+  return lines;
+}
+
+std::vector<std::string> ByPiece(const std::string& path, const Setup& s) {
+  gw::LineReader r;
+  r.kill_cr = s.kill_cr;
+  r.min_block = 0;
+  int err = 0;
+  std::vector<std::string> lines;
+  fuzz::FuzzCheck(gw::OpenLineReader(&r, path, s.buffer_size, &err), "open");
+  std::string line;
+  while (r.status == 1) {
+    std::string_view piece;
+    bool line_end = false;
+    fuzz::FuzzCheck(gw::ReadPiece(&r, s.piece_max, &piece, &line_end, &err),
+                    "ReadPiece");
+    fuzz::FuzzCheck(piece.size() <= s.piece_max, "piece within its bound");
+    fuzz::FuzzCheck(line_end || !piece.empty(), "unfinished piece not empty");
+    line.append(piece);
+    if (line_end) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  fuzz::FuzzCheck(line.empty(), "last line finished");
+  return lines;
+}
+
+std::vector<std::string> ByLineInput(const std::string& path, const Setup& s) {
+  gw::LineReader r;
+  r.kill_cr = s.kill_cr;
+  r.min_block = 0;
+  int err = 0;
+  std::vector<std::string> lines;
+  std::string line = path;
+  int status = s.buffer_size;
+  fuzz::FuzzCheck(gw::LineInput(&r, &line, &status, &err), "LineInput open");
+  while (status == 1) {
+    fuzz::FuzzCheck(gw::LineInput(&r, &line, &status, &err), "LineInput");
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> SplitAtLineFeeds(std::string_view bytes) {
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    const size_t lf = bytes.find('\n');
+    if (lf == std::string_view::npos) {
+      lines.emplace_back(bytes);
+      break;
+    }
+    lines.emplace_back(bytes.substr(0, lf));
+    bytes.remove_prefix(lf + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  const Setup s{(data[0] & 1) != 0, 2 + data[1], 2 + size_t{data[2]} % 64};
+  const std::string_view bytes = fuzz::AsText(data + 3, size - 3);
+  const std::string path = fuzz::WriteScratch("lines", bytes);
+
+  const std::vector<std::string> lines = ByLine(path, s);
+  fuzz::FuzzCheck(ByPiece(path, s) == lines, "pieces join to the lines");
+  fuzz::FuzzCheck(ByLineInput(path, s) == lines, "classic call, same lines");
+  if (!s.kill_cr) {
+    fuzz::FuzzCheck(lines == SplitAtLineFeeds(bytes),
+                    "lines are the file split at line feeds");
+  }
+  return 0;
+}
