@@ -1,0 +1,25 @@
+// Text that comes from outside the board.
+//
+// A line beginning with control-A is a kludge (control information such as
+// INTL, FMPT or TOPT, which routes netmail) in a FidoNet message.  Header and
+// body lines copied from Usenet articles and Internet mail must never become
+// one, so every control-A in them is written as "@".  The kludge lines the
+// tosser builds itself are not passed through here.
+#ifndef TOSSER_OUTSIDE_TEXT_H_
+#define TOSSER_OUTSIDE_TEXT_H_
+
+#include <cstddef>
+#include <string>
+
+namespace quellin {
+
+inline constexpr char kKludgeMark = '\x01';
+inline constexpr char kKludgeMarkStandIn = '@';
+
+// Replaces every control-A of the bytes in place.
+void DefuseKludgeMarks(char* data, size_t size);
+void DefuseKludgeMarks(std::string* text);
+
+}  // namespace quellin
+
+#endif  // TOSSER_OUTSIDE_TEXT_H_
