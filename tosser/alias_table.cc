@@ -29,24 +29,23 @@ bool ParseAliasLine(std::string_view line, AliasEntry* entry) {
 bool AddAliasLine(std::string_view line, AliasTable* table) {
   AliasEntry entry;
   if (!ParseAliasLine(line, &entry)) return false;
-  table->entries.push_back(std::move(entry));
+  table->push_back(std::move(entry));
   return true;
 }
 
 void SortAliases(AliasTable* table) {
-  std::stable_sort(table->entries.begin(), table->entries.end(),
+  std::stable_sort(table->begin(), table->end(),
                    [](const AliasEntry& a, const AliasEntry& b) {
                      return KeyBefore(a.key, b.key);
                    });
 }
 
 const AliasEntry* FindAlias(const AliasTable& table, std::string_view key) {
-  const auto it =
-      std::lower_bound(table.entries.begin(), table.entries.end(), key,
-                       [](const AliasEntry& e, std::string_view k) {
-                         return KeyBefore(e.key, k);
-                       });
-  if (it == table.entries.end() || KeyBefore(key, it->key)) return nullptr;
+  const auto it = std::lower_bound(table.begin(), table.end(), key,
+                                   [](const AliasEntry& e, std::string_view k) {
+                                     return KeyBefore(e.key, k);
+                                   });
+  if (it == table.end() || KeyBefore(key, it->key)) return nullptr;
   return &*it;
 }
 

@@ -15,20 +15,14 @@
 #ifndef TOSSER_ALIAS_TABLE_H_
 #define TOSSER_ALIAS_TABLE_H_
 
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "tosser/tosser_config.h"
+
 namespace quellin {
 
-struct AliasEntry {
-  std::string key;   // lower case
-  std::string name;  // case kept
-};
-
-struct AliasTable {
-  std::vector<AliasEntry> entries;
-};
+using AliasTable = std::vector<AliasEntry>;
 
 // Splits one block line (spaces and tabs at both ends are ignored) at its
 // first space or tab.  False, and *entry untouched, when it holds neither.

@@ -38,7 +38,7 @@ TEST(AliasTableTest, ParsesBlockLines) {
   AliasTable t;
   EXPECT_TRUE(AddAliasLine("a@b A", &t));
   EXPECT_FALSE(AddAliasLine("lonely", &t));
-  EXPECT_EQ(1u, t.entries.size());
+  EXPECT_EQ(1u, t.size());
 }
 
 TEST(AliasTableTest, SortAndSearchAgree) {
@@ -50,7 +50,7 @@ TEST(AliasTableTest, SortAndSearchAgree) {
   }
   SortAliases(&t);
   std::vector<std::string> keys;
-  for (const auto& e : t.entries) keys.push_back(e.key);
+  for (const auto& e : t) keys.push_back(e.key);
   EXPECT_EQ((std::vector<std::string>{"0@x", "@x", "an@x", "ann@x", "ann@x",
                                       "ann@x.org", "zed@x", "\xE9t\xE9@x"}),
             keys);

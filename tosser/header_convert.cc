@@ -33,49 +33,49 @@ const AliasTable& NoAliases() {
   return empty;
 }
 
-// Reads the value into the facts and says what becomes of the line.
+// Reads the value into the article and says what becomes of the line.
 Disposal ApplyHeader(const HeaderRules& rules, std::string_view line,
                      std::string_view keyword, std::string_view value,
-                     HeaderFacts* facts) {
-  const bool news = rules.kind == ArticleKind::kNews;
+                     TosserArticle* a, std::string* shown) {
+  const bool news = a->kind == ArticleKind::kNews;
   if (keyword == "CONTROL:") {
     if (news && gw::LowerCase(value.substr(0, 7)) == "cancel ") {
-      facts->cancel = true;
+      a->cancel = true;
     }
     return Disposal::kKeep;
   }
   if (keyword == "DATE:") {
-    gw::SetField(&facts->message.dateTime, ConvertedDate(value, rules));
+    gw::SetField(&a->header.dateTime, ConvertedDate(value, rules));
     return Disposal::kKeep;
   }
   if (keyword == "FROM:") {
-    if (news) gw::SetField(&facts->message.fromName, SenderName(value));
+    if (news) gw::SetField(&a->header.fromName, SenderName(value));
     return Disposal::kKeep;
   }
   if (keyword == "NEWSGROUPS:") {
     if (news) {
-      facts->newsgroups = gw::LowerCase(value);
-      facts->newsgroups_shown += line;
+      a->newsgroups = gw::LowerCase(value);
+      if (shown != nullptr) *shown += line;
     }
     return Disposal::kKeep;
   }
   if (keyword == "PATH:") {
-    facts->path = gw::LowerCase(value);
+    a->path = gw::LowerCase(value);
     return rules.keep_path ? Disposal::kFoldPath : Disposal::kDrop;
   }
   if (keyword == "RECEIVED:") {
     return rules.keep_received ? Disposal::kKeep : Disposal::kDrop;
   }
   if (keyword == "SUBJECT:") {
-    gw::SetField(&facts->message.subject, value.substr(0, kSubjectLength));
+    gw::SetField(&a->header.subject, value.substr(0, kSubjectLength));
     return rules.keep_subject || value.size() > kSubjectLength
                ? Disposal::kKeep
                : Disposal::kDrop;
   }
   if (keyword == "TO:" || keyword == "CC:" || keyword == "APPARENTLY-TO:") {
-    if (!news && (keyword == "TO:" || !facts->to_name_found)) {
+    if (!news && (keyword == "TO:" || !a->to_name_found)) {
       SetRecipient(value, rules.aliases ? *rules.aliases : NoAliases(),
-                   &facts->message.toName, &facts->to_name_found);
+                   &a->header.toName, &a->to_name_found);
     }
     return Disposal::kKeep;
   }
@@ -141,8 +141,20 @@ void FoldWordsLine(std::string* line, bool references) {
   }
 }
 
+HeaderRules MakeHeaderRules(const TosserConfig& config,
+                            std::string_view month_string) {
+  HeaderRules r;
+  r.keep_path = config.settings.keep_path;
+  r.keep_received = config.settings.keep_received;
+  r.keep_subject = config.settings.keep_subject;
+  r.time_offset = config.settings.time_offset;
+  r.month_string = month_string;
+  r.aliases = &config.aliases;
+  return r;
+}
+
 void ConvertHeaderLine(const HeaderRules& rules, std::string* line,
-                       HeaderFacts* facts) {
+                       TosserArticle* article, std::string* shown) {
   *line = gw::TrimRight(*line);
   const size_t space = line->find(' ');
   const std::string keyword =
@@ -150,7 +162,7 @@ void ConvertHeaderLine(const HeaderRules& rules, std::string* line,
   const std::string value =
       space == npos ? std::string()
                     : gw::TrimLeft(std::string_view(*line).substr(space + 1));
-  switch (ApplyHeader(rules, *line, keyword, value, facts)) {
+  switch (ApplyHeader(rules, *line, keyword, value, article, shown)) {
     case Disposal::kDrop:
       line->clear();
       return;
@@ -170,6 +182,15 @@ void ConvertHeaderLine(const HeaderRules& rules, std::string* line,
   *line = gw::TrimRight(*line);
   *line += '\r';
   DefuseKludgeMarks(line);
+}
+
+void ConvertHeaders(const HeaderRules& rules, TosserArticle* article,
+                    std::string* shown) {
+  gw::HeaderStore* store = article->headers;
+  if (store == nullptr) return;
+  for (int i = 0; i < store->count; ++i) {
+    ConvertHeaderLine(rules, &store->lines[size_t(i)], article, shown);
+  }
 }
 
 }  // namespace quellin

@@ -35,16 +35,14 @@
 
 #include "common/gateway_log.h"
 #include "common/host.h"
-#include "common/stored_message.h"
 #include "tosser/alias_table.h"
+#include "tosser/tosser_article.h"
+#include "tosser/tosser_config.h"
 
 namespace quellin {
 
-enum class ArticleKind { kNews, kMail };
-
 // The settings the conversion follows.
 struct HeaderRules {
-  ArticleKind kind = ArticleKind::kNews;
   bool keep_path = false;
   bool keep_received = false;
   bool keep_subject = false;
@@ -56,24 +54,22 @@ struct HeaderRules {
   const host::LocalTime* now = nullptr;
 };
 
-// What the header lines tell about the article.  Only the name, subject and
-// date fields of `message` are written here.
-struct HeaderFacts {
-  gw::StoredMessageHeader message;
-  std::string newsgroups;  // news: the Newsgroups value, lower case
-  std::string path;        // the Path value, lower case
-  bool cancel = false;
-  bool to_name_found = false;
-  // News: every Newsgroups line as it stands, for the verbose console line
-  // that the article's length completes.
-  std::string newsgroups_shown;
-};
+// The rules of a run's configuration; `month_string` is the log's.
+HeaderRules MakeHeaderRules(const TosserConfig& config,
+                            std::string_view month_string);
 
-// Converts one header line in place: it becomes the text to write (ending
-// with a carriage return, folded lines holding inner ones) or "" when it is
-// dropped.
+// Converts one header line of `article` in place: it becomes the text to
+// write (ending with a carriage return, folded lines holding inner ones) or
+// "" when it is dropped.  Fills the article's message header (fromName,
+// toName, subject, dateTime), newsgroups, path, cancel and to-name flags.
+// A Newsgroups line of a news article is appended to *shown (when given),
+// for the verbose console line that the article's length completes.
 void ConvertHeaderLine(const HeaderRules& rules, std::string* line,
-                       HeaderFacts* facts);
+                       TosserArticle* article, std::string* shown);
+
+// ConvertHeaderLine for the article's header lines, in order.
+void ConvertHeaders(const HeaderRules& rules, TosserArticle* article,
+                    std::string* shown);
 
 // The dateTime text of a Date value: "07 Mar 93  14:02:33", local time.
 std::string ConvertedDate(std::string_view value, const HeaderRules& rules);

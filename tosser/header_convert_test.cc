@@ -14,26 +14,27 @@ const host::LocalTime kNow{1994, 6, 1, 12, 0, 0, 0, 3};
 
 struct Converted {
   std::string text;  // the kept lines, in order
-  HeaderFacts facts;
+  TosserArticle article;
+  std::string shown;  // the Newsgroups lines for the console
 };
 
-Converted Convert(const HeaderRules& rules,
-                  const std::vector<std::string>& lines) {
-  Converted c;
-  gw::FillField(&c.facts.message.subject, ' ');
-  gw::FillField(&c.facts.message.dateTime, ' ');
-  for (std::string line : lines) {
-    ConvertHeaderLine(rules, &line, &c.facts);
-    c.text += line;
-  }
-  return c;
-}
+// The rules of a test: the kind of article and the settings.
+struct Rules : HeaderRules {
+  explicit Rules(ArticleKind k) : kind(k) { now = &kNow; }
+  ArticleKind kind;
+};
 
-HeaderRules Rules(ArticleKind kind) {
-  HeaderRules r;
-  r.kind = kind;
-  r.now = &kNow;
-  return r;
+Converted Convert(const Rules& rules, const std::vector<std::string>& lines) {
+  Converted c;
+  gw::HeaderStore store;
+  store.lines = lines;
+  store.count = int(lines.size());
+  ResetArticle(&c.article, rules.kind);
+  c.article.headers = &store;
+  ConvertHeaders(rules, &c.article, &c.shown);
+  for (const std::string& line : store.lines) c.text += line;
+  c.article.headers = nullptr;
+  return c;
 }
 
 const std::vector<std::string> kArticle = {
@@ -83,40 +84,40 @@ TEST(HeaderConvertTest, KeepAndDropTable) {
        "Control: cancel <0@example.org>\rTo: jane@d.org\r"},
   };
   for (const auto& c : cases) {
-    HeaderRules r = Rules(c.kind);
+    Rules r(c.kind);
     r.keep_path = c.keep_path;
     r.keep_received = c.keep_received;
     r.keep_subject = c.keep_subject;
     const Converted out = Convert(r, kArticle);
     EXPECT_EQ(c.text, out.text);
-    EXPECT_EQ("news.example!site!not-for-mail", out.facts.path);
-    EXPECT_EQ("A question", gw::FieldText(out.facts.message.subject));
+    EXPECT_EQ("news.example!site!not-for-mail", out.article.path);
+    EXPECT_EQ("A question", gw::FieldText(out.article.header.subject));
   }
 }
 
 TEST(HeaderConvertTest, WhatNewsAndMailTake) {
   AliasTable aliases;
   AddAliasLine("jane@d.org Jane Doe", &aliases);
-  HeaderRules news = Rules(ArticleKind::kNews);
+  Rules news(ArticleKind::kNews);
   news.aliases = &aliases;
   Converted n = Convert(news, kArticle);
-  EXPECT_EQ("John Smith", gw::FieldText(n.facts.message.fromName));
+  EXPECT_EQ("John Smith", gw::FieldText(n.article.header.fromName));
   EXPECT_EQ(std::string(36, '\0'),
-            std::string(n.facts.message.toName.data(), 36));
-  EXPECT_EQ("comp.lang.c,alt.test", n.facts.newsgroups);
-  EXPECT_EQ("Newsgroups: Comp.Lang.C,alt.test", n.facts.newsgroups_shown);
-  EXPECT_TRUE(n.facts.cancel);
+            std::string(n.article.header.toName.data(), 36));
+  EXPECT_EQ("comp.lang.c,alt.test", n.article.newsgroups);
+  EXPECT_EQ("Newsgroups: Comp.Lang.C,alt.test", n.shown);
+  EXPECT_TRUE(n.article.cancel);
 
-  HeaderRules mail = news;
+  Rules mail = news;
   mail.kind = ArticleKind::kMail;
   Converted m = Convert(mail, kArticle);
   EXPECT_EQ(std::string(36, '\0'),
-            std::string(m.facts.message.fromName.data(), 36));
-  EXPECT_EQ("Jane Doe", gw::FieldText(m.facts.message.toName));
-  EXPECT_TRUE(m.facts.to_name_found);
-  EXPECT_EQ("", m.facts.newsgroups);
-  EXPECT_EQ("", m.facts.newsgroups_shown);
-  EXPECT_FALSE(m.facts.cancel);
+            std::string(m.article.header.fromName.data(), 36));
+  EXPECT_EQ("Jane Doe", gw::FieldText(m.article.header.toName));
+  EXPECT_TRUE(m.article.to_name_found);
+  EXPECT_EQ("", m.article.newsgroups);
+  EXPECT_EQ("", m.shown);
+  EXPECT_FALSE(m.article.cancel);
 }
 
 TEST(HeaderConvertTest, ControlAndSplitting) {
@@ -130,14 +131,14 @@ TEST(HeaderConvertTest, ControlAndSplitting) {
   };
   for (const auto& c : cases) {
     const Converted out = Convert(Rules(ArticleKind::kNews), {c.line});
-    EXPECT_EQ(c.cancel, out.facts.cancel) << c.line;
+    EXPECT_EQ(c.cancel, out.article.cancel) << c.line;
   }
   // Without a space after the colon the keyword is not recognized.
   const Converted glued =
       Convert(Rules(ArticleKind::kNews), {"Subject:glued", "Lines: 3   "});
   EXPECT_EQ("Lines: 3\r", glued.text);
   EXPECT_EQ(std::string(72, ' '),
-            std::string(glued.facts.message.subject.data(), 72));
+            std::string(glued.article.header.subject.data(), 72));
 }
 
 TEST(HeaderConvertTest, SubjectAtItsWidth) {
@@ -157,7 +158,7 @@ TEST(HeaderConvertTest, SubjectAtItsWidth) {
     const std::string line = "Subject: " + c.value;
     const Converted out = Convert(Rules(ArticleKind::kNews), {line});
     EXPECT_EQ(c.kept ? line + "\r" : "", out.text) << c.value;
-    EXPECT_EQ(c.field, std::string(out.facts.message.subject.data(), 72));
+    EXPECT_EQ(c.field, std::string(out.article.header.subject.data(), 72));
   }
 }
 
@@ -180,11 +181,11 @@ TEST(HeaderConvertTest, DateThroughTheTimeOffset) {
       {"no date at all", 0, nullptr, std::string("01 Jun 94  12:00:00") + '\0'},
   };
   for (const auto& c : cases) {
-    HeaderRules r = Rules(ArticleKind::kNews);
+    Rules r(ArticleKind::kNews);
     r.time_offset = c.offset;
     if (c.month_string != nullptr) r.month_string = c.month_string;
     const Converted out = Convert(r, {std::string("Date: ") + c.value});
-    EXPECT_EQ(c.field, std::string(out.facts.message.dateTime.data(), 20))
+    EXPECT_EQ(c.field, std::string(out.article.header.dateTime.data(), 20))
         << c.value;
   }
 }
@@ -205,7 +206,7 @@ TEST(HeaderConvertTest, PathFoldsAfterBangs) {
   for (int i = 0; path.size() < 200; ++i) {
     path += (i == 0 ? " " : "!") + std::string("site") + std::to_string(i);
   }
-  HeaderRules r = Rules(ArticleKind::kNews);
+  Rules r(ArticleKind::kNews);
   r.keep_path = true;
   const Converted out = Convert(r, {path});
   const std::vector<std::string> lines = Lines(out.text);
@@ -223,7 +224,7 @@ TEST(HeaderConvertTest, PathFoldsAfterBangs) {
     joined += i > 0 ? lines[i].substr(1) : lines[i];
   }
   EXPECT_EQ(path, joined);
-  EXPECT_EQ(path.substr(6), out.facts.path);
+  EXPECT_EQ(path.substr(6), out.article.path);
   // The first line ends at the last "!" before column 78.
   EXPECT_EQ(path.substr(0, path.rfind('!', 76) + 1), lines[0]);
 
@@ -295,7 +296,7 @@ TEST(HeaderConvertTest, RecipientLinesOfMail) {
   AddAliasLine("jane@d.org Jane Doe", &aliases);
   AddAliasLine("bob@d.org Bob", &aliases);
   SortAliases(&aliases);
-  HeaderRules r = Rules(ArticleKind::kMail);
+  Rules r(ArticleKind::kMail);
   r.aliases = &aliases;
   struct {
     std::vector<std::string> lines;
@@ -311,7 +312,7 @@ TEST(HeaderConvertTest, RecipientLinesOfMail) {
   };
   for (const auto& c : cases) {
     const Converted out = Convert(r, c.lines);
-    EXPECT_EQ(c.to_name, gw::FieldText(out.facts.message.toName))
+    EXPECT_EQ(c.to_name, gw::FieldText(out.article.header.toName))
         << (c.lines.empty() ? "" : c.lines[0]);
   }
 }
