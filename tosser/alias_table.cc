@@ -1,18 +1,17 @@
 #include "tosser/alias_table.h"
 
-#include <algorithm>
+#include <string>
 
+#include "common/name_table.h"
 #include "common/text.h"
 
 namespace quellin {
 
 namespace {
 
-// Unsigned byte order, a key before a longer key it begins: the order of
-// std::string_view, used by the sort and by the search alike.
-bool KeyBefore(std::string_view a, std::string_view b) { return a < b; }
-
 size_t SeparatorAt(std::string_view line) { return line.find_first_of(" \t"); }
+
+std::string_view KeyOf(const AliasEntry& e) { return e.key; }
 
 }  // namespace
 
@@ -34,19 +33,12 @@ bool AddAliasLine(std::string_view line, AliasTable* table) {
 }
 
 void SortAliases(AliasTable* table) {
-  std::stable_sort(table->begin(), table->end(),
-                   [](const AliasEntry& a, const AliasEntry& b) {
-                     return KeyBefore(a.key, b.key);
-                   });
+  gw::GapSort(table->data(), table->size(), KeyOf);
 }
 
 const AliasEntry* FindAlias(const AliasTable& table, std::string_view key) {
-  const auto it = std::lower_bound(table.begin(), table.end(), key,
-                                   [](const AliasEntry& e, std::string_view k) {
-                                     return KeyBefore(e.key, k);
-                                   });
-  if (it == table.end() || KeyBefore(key, it->key)) return nullptr;
-  return &*it;
+  const long i = gw::FindName(table.data(), table.size(), key, KeyOf);
+  return i < 0 ? nullptr : &table[size_t(i)];
 }
 
 }  // namespace quellin

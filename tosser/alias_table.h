@@ -9,9 +9,8 @@
 // The key is kept in lower case, the name with its case; both are kept
 // whole.  A domain alias (key "@" and a host) takes the user's name from the
 // address itself; its option asks for proper-casing when it begins with "C"
-// or "c".  The table is sorted once and then only searched, both with one
-// comparison: plain unsigned byte order, a key before a longer key it
-// begins.  Among equal keys the first line of the block is found.
+// or "c".  The table is sorted once and then only searched, both in the
+// order of the configuration's name tables (common/name_table.h).
 #ifndef TOSSER_ALIAS_TABLE_H_
 #define TOSSER_ALIAS_TABLE_H_
 
@@ -31,7 +30,7 @@ bool ParseAliasLine(std::string_view line, AliasEntry* entry);
 // Appends the entry of a block line; false when the line has no separator.
 bool AddAliasLine(std::string_view line, AliasTable* table);
 
-// Sorts the entries by key; entries with equal keys keep their order.
+// Sorts the entries by key.
 void SortAliases(AliasTable* table);
 
 // The entry whose key is exactly `key` in a sorted table, or nullptr.
