@@ -39,7 +39,59 @@ FidoAddress Parse(std::string_view text, bool trim_tabs, bool keep_domain) {
   return a;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a decimal number of 0 to 32767 at *pos; false (with *pos unchanged)
+// when no digit stands there or the number is larger.
+bool TakeNumber(std::string_view s, size_t* pos) {
+  size_t i = *pos;
+  int32_t value = 0;
+  while (i < s.size() && IsDigit(s[i])) {
+    value = value * 10 + (s[i] - '0');
+    if (value > 32767) return false;
+    ++i;
+  }
+  if (i == *pos) return false;
+  *pos = i;
+  return true;
+}
+
+bool IsDomainChar(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         c == '-' || c == '_';
+}
+
 }  // namespace
+
+bool IsFidoAddress(std::string_view text) {
+  const std::string t = TrimBlanks(text);
+  const std::string_view s = t;
+  size_t pos = 0;
+  const size_t slash = s.find('/');
+  if (slash != std::string_view::npos && (s.empty() || s[0] != '.')) {
+    // [zone ":"] [net] "/"
+    if (TakeNumber(s, &pos) && pos < slash && s[pos] == ':') {
+      ++pos;
+      TakeNumber(s, &pos);
+    }
+    if (pos != slash) return false;
+    ++pos;
+  }
+  const bool node = TakeNumber(s, &pos);
+  bool point = false;
+  if (pos < s.size() && s[pos] == '.') {
+    ++pos;
+    point = TakeNumber(s, &pos);
+    if (!point) return false;
+  }
+  if (!node && !point) return false;
+  if (pos < s.size() && s[pos] == '@') {
+    const size_t start = ++pos;
+    while (pos < s.size() && IsDomainChar(s[pos])) ++pos;
+    if (pos == start) return false;
+  }
+  return pos == s.size();
+}
 
 FidoAddress ParseFidoAddress(std::string_view text) {
   return Parse(text, true, true);

@@ -60,6 +60,12 @@ NodeLineResult ReadNodeLine(std::string_view line, const ProcessorSettings& s,
   if (t == "end") return NodeLineResult::kEnd;
   const size_t blank = t.find_first_of(" \t");
   if (blank == std::string::npos) return NodeLineResult::kBad;
+  const std::string dest =
+      gw::TrimBlanksLeft(std::string_view(t).substr(blank));
+  const bool explicit_path = !dest.empty() && dest[0] == '+';
+  if (!explicit_path && !gw::IsFidoAddress(dest)) {
+    return NodeLineResult::kBadAddress;
+  }
   if (static_cast<int>(table->nodes.size()) >= kMaxDownlinks) {
     return NodeLineResult::kTooMany;
   }
@@ -75,9 +81,7 @@ NodeLineResult ReadNodeLine(std::string_view line, const ProcessorSettings& s,
   }
   DownlinkNode node;
   node.name = t.substr(start, blank - start);
-  const std::string dest =
-      gw::TrimBlanksLeft(std::string_view(t).substr(blank));
-  if (!dest.empty() && dest[0] == '+') {
+  if (explicit_path) {
     node.output_path =
         ExplicitOutputPath(std::string_view(dest).substr(1), centiseconds);
   } else {

@@ -10,7 +10,8 @@
 // ">" puts the downlink into the every-group mask, "@" into the default
 // mask; the marks may be combined and repeated.  The destination is either
 // "+" and an explicit file name (its first run of "?" is filled from the
-// time of day), or a FidoNet address from which the output path is derived:
+// time of day), or a FidoNet address (gw::IsFidoAddress; a line whose
+// destination is neither is refused) from which the output path is derived:
 //
 //   OUTBOUND\NNNNnnnn.ext                 own zone (or NOZONES)
 //   OUTBOUND.ZZZ\NNNNnnnn.ext             another zone
@@ -64,6 +65,7 @@ enum class NodeLineResult {
   kEnd,      // the block's end line
   kAdded,    // a downlink was added
   kBad,      // no blank in the line: nothing added
+  kBadAddress,  // the destination is not a FidoNet address: nothing added
   kTooMany,  // 32 downlinks already: nothing added
 };
 

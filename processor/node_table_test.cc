@@ -97,6 +97,9 @@ TEST(NodeTableTest, NodeLines) {
             ReadNodeLine("  Gamma  ", s, 0, &t, &trimmed));
   EXPECT_EQ("gamma", trimmed);
   EXPECT_EQ(NodeLineResult::kBad, ReadNodeLine("", s, 0, &t, &trimmed));
+  EXPECT_EQ(NodeLineResult::kBadAddress,
+            ReadNodeLine("x Fido.Net", s, 0, &t, &trimmed));
+  EXPECT_EQ("x fido.net", trimmed);
   EXPECT_EQ(NodeLineResult::kAdded, ReadNodeLine("@d 17", s, 0, &t, &trimmed));
   EXPECT_EQ(NodeLineResult::kEnd, ReadNodeLine(" \tEnD ", s, 0, &t, &trimmed));
   ASSERT_EQ(3u, t.nodes.size());

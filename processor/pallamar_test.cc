@@ -444,6 +444,7 @@ TEST(PallamarTest, ConfigurationWarnings) {
       "Bad config file NewsNodes line: bogus",
       "Bad config file NewsNodes line: ",
       "Bad config file NewsGroups line (not a NewsGroup):  alpha",
+      "Bad config file NewsGroups line (not a NewsNode):  nobody",
   };
   std::string console =
       kBanner + "\r\nUnrecognized statement in Pallamar.Cfg: FOO bar\r\n";
@@ -456,6 +457,32 @@ TEST(PallamarTest, ConfigurationWarnings) {
   EXPECT_EQ(log + LogRecord("#", "No batched newsgroup files found") +
                 LogRecord("+", "End (1)"),
             b.Log());
+}
+
+TEST(PallamarTest, NodeLinesWithoutAddressAndUnknownSubscribersAreIgnored) {
+  Board b;
+  b.Config({},
+           {"BEGIN_NEWSNODES", ">fido fidonet", ">half 2:250", "alpha 234/17",
+            "end"},
+           {"BEGIN_NEWSGROUPS", "comp.x", " alpha", "\tFido", "end"});
+  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {"b"}));
+  const RunResult r = b.Run({"-q"});
+  EXPECT_EQ(0, r.status);
+  const std::vector<std::string> warnings = {
+      "Bad config file NewsNodes line (not an address): >fido fidonet",
+      "Bad config file NewsNodes line (not an address): >half 2:250",
+      "Bad config file NewsGroups line (not a NewsNode): \tFido",
+  };
+  std::string log = LogRecord("+", "Begin version 0.86");
+  for (const std::string& w : warnings) {
+    EXPECT_NE(std::string::npos, r.out.find("\r\n\r\n" + w + "\r\n")) << w;
+    log += LogRecord("!", w);
+  }
+  EXPECT_EQ(0u, b.Log().rfind(log, 0)) << b.Log();
+  // Neither line became a downlink, so nothing went to a made-up node.
+  EXPECT_EQ(std::vector<std::string>{"00EA0011.UUT"}, ListDir(b.dir / "out"));
+  EXPECT_EQ(Article({"Path: mysite!p", "Newsgroups: comp.x"}, {"b"}),
+            b.File(kAlphaFile));
 }
 
 TEST(PallamarTest, MonthStringAndSecondLogFile) {

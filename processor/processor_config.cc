@@ -151,6 +151,8 @@ bool DoNewsNodes(ConfigContext* c, std::string_view) {
     if (r == NodeLineResult::kEnd) return true;
     if (r == NodeLineResult::kBad) {
       Warn(c, "Bad config file NewsNodes line: " + trimmed);
+    } else if (r == NodeLineResult::kBadAddress) {
+      Warn(c, "Bad config file NewsNodes line (not an address): " + trimmed);
     } else if (r == NodeLineResult::kTooMany) {
       Warn(c, "Too many NewsNodes (32 at most), line ignored: " + trimmed);
     }
@@ -200,14 +202,15 @@ bool DoNewsGroups(ConfigContext* c, std::string_view) {
         return;
       }
       const std::string name = gw::LowerCase(gw::TrimBlanks(line));
-      for (size_t i = 0; i < nodes.nodes.size(); ++i) {
-        if (nodes.nodes[i].name == name) {
-          groups.entries[current_index].subscribers =
-              gw::BitSet(groups.entries[current_index].subscribers,
-                         static_cast<int>(i) + 1);
-          break;
-        }
+      size_t i = 0;
+      while (i < nodes.nodes.size() && nodes.nodes[i].name != name) ++i;
+      if (i == nodes.nodes.size()) {
+        Warn(c, "Bad config file NewsGroups line (not a NewsNode): " +
+                    std::string(line));
+        return;
       }
+      groups.entries[current_index].subscribers = gw::BitSet(
+          groups.entries[current_index].subscribers, static_cast<int>(i) + 1);
       return;
     }
     AddGroup(gw::LowerCase(gw::TrimBlanks(line)), nodes.every_group, &groups);
