@@ -85,6 +85,17 @@ void MendQuotes(std::string* s) {
   }
 }
 
+// ProperName's case rules for the letters only: its bit operations would
+// turn other bytes of an address ("-", "_", digits) into control bytes.
+void ProperCaseLetters(std::string* s) {
+  std::string cased = *s;
+  gw::ProperName(&cased);
+  for (size_t i = 0; i < s->size(); ++i) {
+    const char c = (*s)[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) (*s)[i] = cased[i];
+  }
+}
+
 std::string FirstOfName(std::string_view s) {
   return gw::TrimRight(s.substr(0, kMaxNameLength));
 }
@@ -121,7 +132,7 @@ bool LookupRecipient(const AliasTable& aliases, std::string_view address,
       gw::ReplaceChar(&user, ".", " ");
       if (!domain->name.empty() &&
           (domain->name[0] == 'C' || domain->name[0] == 'c')) {
-        gw::ProperName(&user);
+        ProperCaseLetters(&user);
       }
       *name = FirstOfName(user);
       return true;

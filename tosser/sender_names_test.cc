@@ -87,6 +87,9 @@ TEST(RecipientNameTest, ExactAndDomainAliases) {
       {&many, "who.ever@d.org", "Who ever"},  // found in a larger table
       {&many, "who.ever@plain.org", "who ever"},
       {&many, "@d.org", nullptr},
+      {&many, "o'brien@d.org", "O'Brien"},
+      {&many, "-x_y.1@d.org", "-x_y 1"},  // no control bytes from marks
+      {&many, "..jo@d.org", "  jo"},
       {&many, "bob@x.org", "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"},
       {&many, "eee@x.org", "E"},
   };
