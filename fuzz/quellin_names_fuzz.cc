@@ -13,7 +13,7 @@
 namespace {
 
 bool FitsField(const std::string& name) {
-  return name.size() <= quellin::kMaxNameLength &&
+  return name.size() <= quellin::kFidoNameLength &&
          (name.empty() || name.back() != ' ');
 }
 

@@ -97,7 +97,7 @@ void ProperCaseLetters(std::string* s) {
 }
 
 std::string FirstOfName(std::string_view s) {
-  return gw::TrimRight(s.substr(0, kMaxNameLength));
+  return gw::TrimRight(s.substr(0, kFidoNameLength));
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ std::string SenderName(std::string_view from_value) {
   gw::ReplaceChar(&name, "_", " ");
   if (name.find(' ') == npos) gw::ReplaceChar(&name, ".", " ");
   CollapseSpaces(&name);
-  if (name.size() > kMaxNameLength) {
+  if (name.size() > kFidoNameLength) {
     const size_t comma = name.find(',');
     if (comma != npos && comma > 0) name = gw::TrimRight(Before(name, comma));
   }

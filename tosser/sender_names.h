@@ -29,10 +29,9 @@
 
 #include "common/stored_message.h"
 #include "tosser/alias_table.h"
+#include "tosser/tosser_config.h"
 
 namespace quellin {
-
-inline constexpr size_t kMaxNameLength = 35;
 
 // The text a message's toName gets when no address of the article is known.
 inline constexpr std::string_view kUnknownRecipient = "<unknown at this site>";
