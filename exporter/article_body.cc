@@ -1,0 +1,132 @@
+#include "exporter/article_body.h"
+
+#include <algorithm>
+
+#include "common/fido_address.h"
+#include "common/text.h"
+
+namespace ferrit {
+
+std::string CleanMessageText(std::string_view text, bool strip) {
+  std::string lines;
+  lines.reserve(text.size());
+  bool in_control_line = false;
+  for (char c : text) {
+    if (c == '\r' || c == '\x8d') c = '\n';
+    if (in_control_line) {
+      in_control_line = c != '\n';
+    } else if (c == '\x01') {
+      in_control_line = true;
+    } else {
+      lines.push_back(c);
+    }
+  }
+  std::string kept = strip ? gw::PrintableOnly(lines) : gw::CutAtNul(lines);
+  size_t first = kept.find_first_not_of('\n');
+  if (first == std::string::npos) first = kept.size();
+  std::string out;
+  out.reserve(kept.size() - first);
+  for (size_t i = first; i < kept.size(); ++i) {
+    if (kept[i] == '\n') {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    }
+    out.push_back(kept[i]);
+  }
+  return out;
+}
+
+size_t TearPosition(std::string_view body) {
+  size_t a = body.rfind("\n--- ");
+  size_t b = body.rfind("\n---\n");
+  size_t p = 0;
+  if (a != std::string_view::npos) p = a + 1;
+  if (b != std::string_view::npos) p = std::max(p, b + 1);
+  return p;
+}
+
+void CutAtTear(std::string* body, size_t tear) { body->resize(tear); }
+
+bool GatedHost(std::string_view body, const std::vector<int16_t>& zones,
+               std::string_view domain, std::string* host, size_t* tear) {
+  constexpr std::string_view kOrigin = "\n * Origin:";
+  *tear = TearPosition(body);
+  if (*tear == 0 || zones.empty()) return false;
+  size_t origin = body.find(kOrigin, std::min(body.size(), *tear + 3));
+  if (origin == std::string_view::npos) return false;
+  size_t end = body.find('\n', origin + kOrigin.size());
+  if (end == std::string_view::npos) return false;
+  std::string_view line = body.substr(origin, end - origin);
+  size_t open = line.rfind('(');
+  if (open == std::string_view::npos) return false;
+  size_t close = line.find(')', open);
+  if (close == std::string_view::npos) return false;
+  gw::FidoAddress a =
+      gw::ParseFidoAddressSpacesOnly(line.substr(open + 1, close - open - 1));
+  if (a.net == 0) return false;
+  if (a.zone == 0) {
+    a.zone = zones.front();
+  } else if (std::find(zones.begin(), zones.end(), a.zone) == zones.end()) {
+    return false;
+  }
+  host->clear();
+  if (a.point != 0) *host += "p" + gw::DecimalText(a.point) + ".";
+  *host += "f" + gw::DecimalText(a.node) + ".n" + gw::DecimalText(a.net) +
+           ".z" + gw::DecimalText(a.zone) + "." + std::string(domain);
+  return true;
+}
+
+// While the line has 80 characters or more: at the last space among its
+// first 80, the text before it (trailing spaces removed) becomes a line and
+// the rest goes on without its leading spaces; without such a space the
+// first 79 characters become a line.  So every line has at most 79.
+std::string WrapLine(std::string_view line) {
+  std::string out;
+  std::string_view s = line;
+  auto skip_spaces = [](std::string_view v) {
+    size_t n = v.find_first_not_of(' ');
+    return n == std::string_view::npos ? std::string_view() : v.substr(n);
+  };
+  while (s.size() >= kWrapWidth) {
+    size_t space = s.substr(0, kWrapWidth).rfind(' ');
+    if (space != std::string_view::npos) {
+      out += gw::TrimRight(s.substr(0, space));
+      s = skip_spaces(s.substr(space + 1));
+    } else {
+      out += s.substr(0, kWrapWidth - 1);
+      s = skip_spaces(s.substr(kWrapWidth - 1));
+    }
+    out += '\n';
+  }
+  out += s;
+  return out;
+}
+
+std::string WrapLongLines(std::string_view body) {
+  std::string out;
+  out.reserve(body.size() + body.size() / 64);
+  size_t start = 0;
+  while (true) {
+    size_t end = body.find('\n', start);
+    std::string_view line = body.substr(start, end == std::string_view::npos
+                                                   ? std::string_view::npos
+                                                   : end - start);
+    if (line.size() >= kWrapWidth) {
+      out += WrapLine(line);
+    } else {
+      out += line;
+    }
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
+void FinishLineEnds(std::string* body) {
+  size_t keep = body->find_last_not_of('\n');
+  keep = keep == std::string::npos ? 0 : keep + 1;
+  body->resize(keep);
+  body->push_back('\n');
+}
+
+}  // namespace ferrit

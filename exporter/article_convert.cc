@@ -1,0 +1,207 @@
+#include "exporter/article_convert.h"
+
+#include <algorithm>
+
+#include "common/dates.h"
+#include "common/gateway_log.h"
+#include "common/text.h"
+#include "exporter/article_body.h"
+#include "exporter/signature.h"
+#include "exporter/subject.h"
+
+namespace ferrit {
+namespace {
+
+std::string ReduceSpaceRuns(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string_view FieldView(const auto& field) {
+  return std::string_view(field.data(), field.size());
+}
+
+}  // namespace
+
+ClockReading ReadClock() {
+  ClockReading c;
+  c.now = host::Now();
+  c.ticks = host::ClockTicks();
+  return c;
+}
+
+std::string MessageIdLine(const ExporterConfig& config,
+                          const ClockReading& clock, ConversionState* state) {
+  int32_t tick = clock.ticks;
+  if (state->last_ticks >= 0 && tick <= state->last_ticks) {
+    tick = state->last_ticks + 1;
+  }
+  state->last_ticks = tick;
+  return "Message-ID: <" + gw::DecimalText(clock.now.year) +
+         gw::MonthName(config.month_string, clock.now.month) +
+         gw::DecimalText(clock.now.day) + "." +
+         gw::LowerCase(gw::HexText(static_cast<uint32_t>(tick))) +
+         config.settings.message_id_suffix;
+}
+
+std::string DateLine(const ExporterConfig& config,
+                     const gw::StoredMessageHeader& header,
+                     const host::LocalTime& now) {
+  std::string seconds;
+  int32_t stamp =
+      gw::FidoDateToMinutes(FieldView(header.dateTime), now, &seconds);
+  stamp += config.settings.time_offset;
+  return "Date: " + gw::MinutesToRfcDate(stamp, config.month_string) + seconds +
+         " " + config.settings.time_zone;
+}
+
+std::string AddressForm(std::string_view author) {
+  std::string user = gw::LowerCase(ReduceSpaceRuns(author));
+  std::replace(user.begin(), user.end(), ' ', '.');
+  std::string out;
+  out.reserve(user.size());
+  for (char c : user) {
+    if (c == '.' && !out.empty() && out.back() == '.') continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+void ConvertText(const ExporterConfig& config, const ExportMessage& msg,
+                 std::string_view text, const ParentData& parent, Article* a,
+                 ArticleSender* sender) {
+  const ExporterSettings& set = config.settings;
+  if (parent.has_parent) {
+    a->subject = parent.subject;
+    a->newsgroups = parent.newsgroups;
+  } else {
+    a->subject = NormalizeSubject(FieldView(msg.header.subject));
+    a->newsgroups = msg.newsgroup;
+  }
+  a->references = parent.references;
+  a->body = CleanMessageText(text, set.strip);
+  a->gated = false;
+  a->sender_on = false;
+  size_t tear = 0;
+  if (!msg.zones.empty() &&
+      GatedHost(a->body, msg.zones, msg.domain, &sender->host, &tear)) {
+    a->gated = true;
+    CutAtTear(&a->body, tear);
+    a->sender_on = set.sender;
+  } else {
+    sender->host = set.from_host;
+    if (set.strip_tear && (tear = TearPosition(a->body)) > 0) {
+      CutAtTear(&a->body, tear);
+    }
+  }
+  std::string banner = ArticleBanner(set.reply_banner, parent);
+  a->kept_banner.clear();
+  if (ApplyReplyMarker(&a->body, '\n', banner)) a->kept_banner = banner;
+  a->body = WrapLongLines(a->body);
+  FinishLineEnds(&a->body);
+  a->line_count =
+      static_cast<int>(std::count(a->body.begin(), a->body.end(), '\n'));
+  sender->author = ReduceSpaceRuns(msg.author);
+  sender->user = AddressForm(msg.author);
+  a->from_line = "From: " + sender->user + "@" + sender->host + " (" +
+                 sender->author + ")";
+}
+
+bool AttachSignature(const ExporterConfig& config, const ExportMessage& msg,
+                     const ArticleSender& sender, Article* a, int* err) {
+  *err = 0;
+  if (a->gated) return true;
+  int entry = FindSignature(config.signatures, sender.user);
+  if (entry < 0) return true;
+  SignatureFound found;
+  if (!OpenSignature(msg.directory, config.signatures[entry].file,
+                     &a->signature, &found, err)) {
+    return false;
+  }
+  if (found.has_from) {
+    a->from_line = "From: " + found.from_address;
+    a->sender_on = config.settings.sender;
+  }
+  a->line_count += a->signature.line_count;
+  return true;
+}
+
+void FinishArticle(const ExporterConfig& config, const ExportMessage& msg,
+                   const ArticleSender& sender, const ClockReading& clock,
+                   ConversionState* state, Article* a) {
+  const ExporterSettings& set = config.settings;
+  switch (set.path_mode) {
+    case kPathUserOnly:
+      a->path_line = a->gated ? "Path: ferrit" : "Path: " + sender.user;
+      break;
+    case kPathPrefixed:
+      a->path_line = a->gated ? "Path: " + set.path_value
+                              : "Path: " + set.path_value + "!" + sender.user;
+      break;
+    default:
+      a->path_line = set.path_line;
+  }
+  a->message_id_line = MessageIdLine(config, clock, state);
+  a->date_line = DateLine(config, msg.header, clock.now);
+  std::string& h = a->header_block;
+  h = set.relay_line;
+  h += a->path_line + "\n";
+  h += "Newsgroups: " + a->newsgroups + "\n";
+  h += "Subject: " + a->subject + "\n";
+  h += a->message_id_line + "\n";
+  h += a->from_line + "\n";
+  h += a->date_line + "\n";
+  if (!a->references.empty()) h += a->references + "\n";
+  if (a->sender_on && !set.sender_line.empty()) h += set.sender_line + "\n";
+  h += set.organization_lf;
+  h += "Lines:" + gw::NumberText(a->line_count) + "\n\n";
+}
+
+bool ConvertMessage(const ExporterConfig& config, const ExportMessage& msg,
+                    const ClockReading& clock, ConversionState* state,
+                    Article* article, ExportFailure* failure) {
+  int err = 0;
+  int close_err = 0;
+  if (host::IsOpen(article->signature.file)) {
+    host::Close(&article->signature.file, &close_err);
+  }
+  article->signature.start = 0;
+  article->signature.line_count = 0;
+  article->signature.byte_count = 0;
+  std::string text;
+  if (!ReadMessageText(msg.file, msg.length, &text, &err)) {
+    failure->exit_code = 2;
+    failure->message =
+        gw::ErrMessage(err, "Error reading input file " + msg.path);
+    return false;
+  }
+  ParentData parent =
+      FindParent(msg.header, NormalizeSubject(FieldView(msg.header.subject)),
+                 msg.directory);
+  ArticleSender sender;
+  ConvertText(config, msg, text, parent, article, &sender);
+  if (!AttachSignature(config, msg, sender, article, &err)) {
+    failure->exit_code = 4;
+    failure->message = gw::ErrMessage(err, kSignatureReadError);
+    return false;
+  }
+  FinishArticle(config, msg, sender, clock, state, article);
+  return true;
+}
+
+bool ReadMessageText(host::File* f, int64_t length, std::string* text,
+                     int* err) {
+  constexpr int64_t kHeader = gw::StoredMessageHeader::kEncodedLength;
+  text->clear();
+  if (length <= kHeader) return true;
+  if (!host::Seek(f, kHeader, err)) return false;
+  text->resize(static_cast<size_t>(length - kHeader));
+  return host::ReadExact(f, text->data(), text->size(), err);
+}
+
+}  // namespace ferrit

@@ -1,0 +1,174 @@
+#include "exporter/reply_thread.h"
+
+#include <algorithm>
+
+#include "common/host.h"
+#include "common/text.h"
+#include "exporter/subject.h"
+
+namespace ferrit {
+namespace {
+
+// Length of the subject start that has to agree between reply and parent.
+constexpr size_t kSubjectMatchLength = 16;
+
+bool SameAt(std::string_view s, size_t at, std::string_view needle) {
+  return gw::StartsWithIgnoreCase(s.substr(at), needle);
+}
+
+// First occurrence of `needle` at or after `from`, ASCII case ignored.
+size_t FindIgnoreCase(std::string_view s, std::string_view needle,
+                      size_t from) {
+  if (needle.size() > s.size()) return std::string_view::npos;
+  for (size_t i = from; i + needle.size() <= s.size(); ++i) {
+    if (SameAt(s, i, needle)) return i;
+  }
+  return std::string_view::npos;
+}
+
+// Every `needle` (case ignored) replaced by `with`; the search goes on after
+// the inserted text.
+std::string ReplaceAllIgnoreCase(std::string_view s, std::string_view needle,
+                                 std::string_view with) {
+  std::string out;
+  size_t from = 0;
+  for (size_t at;
+       (at = FindIgnoreCase(s, needle, from)) != std::string_view::npos;) {
+    out.append(s.substr(from, at - from));
+    out.append(with);
+    from = at + needle.size();
+  }
+  out.append(s.substr(from));
+  return out;
+}
+
+std::string UpperStart(std::string_view s) {
+  return gw::UpperCase(s.substr(0, kSubjectMatchLength));
+}
+
+// The References line of a reply without the parent's own Message-ID:
+// "References: " + the parent's references with their continuation lines
+// joined, then one space; "References: " when the parent has none.
+std::string ParentReferences(std::string_view block) {
+  constexpr std::string_view kName = "\rReferences: ";
+  size_t at = block.find(kName);
+  if (at == std::string_view::npos) return "References: ";
+  std::string refs =
+      "References: " + gw::TrimLeft(block.substr(at + kName.size()));
+  size_t cr = 0;
+  while ((cr = refs.find('\r', cr)) != std::string::npos) {
+    if (cr + 1 < refs.size() && refs[cr + 1] == ' ') {
+      refs.erase(cr, 1);
+      continue;
+    }
+    refs.resize(cr);
+    break;
+  }
+  return gw::TrimRight(refs) + " ";
+}
+
+}  // namespace
+
+std::string ParentHeaderBlock(std::string_view text) {
+  std::string block = "\r";
+  block.reserve(text.size() + 1);
+  for (char c : text) {
+    if (c == '\r') {
+      while (block.size() > 1 && block.back() == ' ') block.pop_back();
+      if (block.size() > 1 && block.back() == '\r') break;
+    }
+    block.push_back(c);
+  }
+  return block;
+}
+
+std::string HeaderValue(std::string_view block, std::string_view name) {
+  std::string key = "\r" + std::string(name);
+  size_t at = block.find(key);
+  if (at == std::string_view::npos) return "";
+  std::string rest = gw::TrimLeft(block.substr(at + key.size()));
+  size_t cr = rest.find('\r');
+  if (cr != std::string::npos) rest.resize(cr);
+  return gw::TrimRight(rest);
+}
+
+ParentData ParentFromText(std::string_view parent_subject_field,
+                          std::string_view parent_text,
+                          std::string_view reply_subject) {
+  if (UpperStart(StripReplyPrefix(parent_subject_field)) !=
+      UpperStart(StripReplyPrefix(reply_subject))) {
+    return {};
+  }
+  std::string block =
+      ParentHeaderBlock(parent_text.substr(0, kParentTextLimit));
+  ParentData p;
+  p.date = HeaderValue(block, "Date: ");
+  p.from = HeaderValue(block, "From: ");
+  p.newsgroups = HeaderValue(block, "Newsgroups: ");
+  if (p.date.empty() || p.from.empty() || p.newsgroups.empty()) return {};
+  std::string followup = HeaderValue(block, "Followup-To:");
+  if (!followup.empty()) p.newsgroups = followup;
+  p.message_id = HeaderValue(block, "Message-ID: ");
+  if (p.message_id.empty()) return {};
+  p.references = ParentReferences(block) + p.message_id;
+  p.subject = "Re: " + StripReplyPrefix(HeaderValue(block, "Subject: "));
+  p.has_parent = true;
+  return p;
+}
+
+ParentData FindParent(const gw::StoredMessageHeader& reply,
+                      std::string_view reply_subject,
+                      std::string_view directory) {
+  if (reply.replyTo <= 1) return {};
+  std::string path = gw::MessageFileName(directory, reply.replyTo);
+  if (host::FileMissing(path)) return {};
+  host::File f;
+  int err = 0;
+  if (!host::Open(path, host::OpenMode::kRead, &f, &err)) return {};
+  int64_t length = host::FileLength(&f);
+  gw::StoredMessageHeader header;
+  if (length <
+          static_cast<int64_t>(gw::StoredMessageHeader::kEncodedLength) + 2 ||
+      !gw::ReadHeader(&f, &header, &err)) {
+    return {};
+  }
+  std::string text(
+      std::min<int64_t>(length - gw::StoredMessageHeader::kEncodedLength,
+                        kParentTextLimit),
+      '\0');
+  if (!host::ReadExact(&f, text.data(), text.size(), &err)) return {};
+  host::Close(&f, &err);
+  return ParentFromText(
+      std::string_view(header.subject.data(), header.subject.size()), text,
+      reply_subject);
+}
+
+std::string ExpandBanner(std::string_view banner, const ParentData& parent) {
+  std::string out = ReplaceAllIgnoreCase(banner, "%d", parent.date);
+  out = ReplaceAllIgnoreCase(out, "%f", parent.from);
+  return ReplaceAllIgnoreCase(out, "%m", parent.message_id);
+}
+
+std::string ArticleBanner(std::string_view banner, const ParentData& parent) {
+  if (banner.empty() || !parent.has_parent) return "";
+  return ExpandBanner(banner, parent);
+}
+
+bool ApplyReplyMarker(std::string* text, char line_end,
+                      std::string_view replacement) {
+  const std::string marker = std::string("%R") + line_end;
+  size_t first = FindIgnoreCase(*text, marker, 0);
+  // The marker counts when it starts a line, the text's first line too: in
+  // the article the control lines above it are gone, and the banner is
+  // most often put at the top of a reply.
+  if (first == std::string::npos ||
+      (first > 0 && (*text)[first - 1] != line_end)) {
+    return false;
+  }
+  std::string with;
+  if (!replacement.empty()) with = std::string(replacement) + line_end;
+  *text = ReplaceAllIgnoreCase(*text, marker, with);
+  return true;
+}
+
+}  // namespace ferrit
