@@ -1,7 +1,8 @@
 #include "processor/group_table.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string>
+#include <utility>
 
 #include "common/name_table.h"
 
@@ -9,10 +10,7 @@ namespace pallamar {
 
 namespace {
 
-std::string_view NameOf(const GroupEntry& e) {
-  return std::string_view(e.name, e.length);
-}
-
+std::string_view NameOf(const GroupEntry& e) { return e.name; }
 
 }  // namespace
 
@@ -21,20 +19,24 @@ bool IsPrefixName(std::string_view name) {
 }
 
 void AddGroup(std::string_view line, NodeMask subscribers, GroupTable* table) {
-  GroupEntry e;
-  std::memset(e.name, ' ', sizeof e.name);
-  const size_t n = std::min<size_t>(line.size(), kGroupNameLength);
-  std::memcpy(e.name, line.data(), n);
-  size_t len = n;
-  while (len > 0 && e.name[len - 1] == ' ') --len;
-  e.length = static_cast<uint8_t>(len);
-  e.subscribers = subscribers;
-  table->entries.push_back(e);
+  table->entries.push_back({std::string(line), subscribers});
   if (IsPrefixName(line)) table->has_prefix_entries = true;
 }
 
 void SortGroups(GroupTable* table) {
-  gw::GapSort(table->entries.data(), table->entries.size(), NameOf);
+  std::vector<GroupEntry>& v = table->entries;
+  gw::GapSort(v.data(), v.size(), NameOf);
+  // Entries of one name are now neighbours: the first takes the union.
+  size_t kept = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (kept > 0 && v[kept - 1].name == v[i].name) {
+      v[kept - 1].subscribers |= v[i].subscribers;
+    } else {
+      if (kept != i) v[kept] = std::move(v[i]);
+      ++kept;
+    }
+  }
+  v.resize(kept);
 }
 
 NodeMask LookupGroup(const GroupTable& table, std::string_view name) {

@@ -1,9 +1,11 @@
 // GroupTable: the newsgroups and the downlinks that take each of them.
 //
-// One contiguous table of fixed entries: a 64-byte name field (lower case,
-// padded with spaces, longer names cut) and the subscriber NodeMask.  The
-// table is built from the newsgroup block, sorted once into ascending byte
-// order of the padded names, and then only searched.
+// One contiguous table of entries: the name (lower case, kept whole however
+// long) and the subscriber NodeMask.  The table is built from the newsgroup
+// block, sorted once in the order of common/name_table.h and then only
+// searched in that order.  A name given on several group lines (in one
+// block or in several) becomes one entry when the table is sorted, taking
+// the union of their subscribers.
 //
 // A name longer than 4 bytes ending in ".all" is a prefix entry: "comp.all"
 // gives the prefix "comp", which matches comp.lang.c, computers and comp.
@@ -14,6 +16,7 @@
 #define PROCESSOR_GROUP_TABLE_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,12 +24,9 @@
 
 namespace pallamar {
 
-inline constexpr int kGroupNameLength = 64;
-
 struct GroupEntry {
-  char name[kGroupNameLength];  // space-padded
-  uint8_t length;               // name without its trailing spaces
-  NodeMask subscribers;
+  std::string name;
+  NodeMask subscribers = 0;
 };
 
 struct GroupTable {
@@ -40,7 +40,7 @@ bool IsPrefixName(std::string_view name);
 // subscribers start as `subscribers`.  Sets the prefix flag for ".all" lines.
 void AddGroup(std::string_view line, NodeMask subscribers, GroupTable* table);
 // Sorts by name in the order of common/name_table.h, the order the lookup
-// searches in.
+// searches in, and merges the entries of one name.
 void SortGroups(GroupTable* table);
 // The downlinks taking `name` (lower case, no surrounding blanks).
 NodeMask LookupGroup(const GroupTable& table, std::string_view name);

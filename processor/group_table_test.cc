@@ -35,9 +35,32 @@ TEST(GroupTableTest, ExactLookup) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.mask, LookupGroup(t, c.name)) << "'" << c.name << "'";
   }
-  // A long name is cut to 64 bytes.
-  EXPECT_EQ(64u, LookupGroup(t, std::string(64, 'x')));
-  EXPECT_EQ(0u, LookupGroup(t, std::string(70, 'x')));
+  // A long name is kept whole.
+  EXPECT_EQ(64u, LookupGroup(t, std::string(70, 'x')));
+  EXPECT_EQ(0u, LookupGroup(t, std::string(64, 'x')));
+}
+
+TEST(GroupTableTest, NameContinuedByAControlByteStaysFindable) {
+  // "\t" sorts below a space: sort and search must agree on that.
+  const GroupTable t = Table({{"misc.test", 1},
+                              {"misc.test\tmoderated", 2},
+                              {"misc.test.x", 4},
+                              {"misc.tes", 8}});
+  EXPECT_EQ(1u, LookupGroup(t, "misc.test"));
+  EXPECT_EQ(2u, LookupGroup(t, "misc.test\tmoderated"));
+  EXPECT_EQ(4u, LookupGroup(t, "misc.test.x"));
+  EXPECT_EQ(8u, LookupGroup(t, "misc.tes"));
+}
+
+TEST(GroupTableTest, SameNameOnSeveralLinesTakesTheUnion) {
+  for (const char* prefix_entry : {"", "other.all"}) {
+    std::vector<std::pair<std::string, NodeMask>> groups = {
+        {"a", 1}, {"b", 2}, {"a", 4}, {"c", 8}, {"a", 16}};
+    if (*prefix_entry != '\0') groups.push_back({prefix_entry, 32});
+    const GroupTable t = Table(groups);
+    EXPECT_EQ(1u | 4 | 16, LookupGroup(t, "a")) << prefix_entry;
+    EXPECT_EQ(2u, LookupGroup(t, "b")) << prefix_entry;
+  }
 }
 
 TEST(GroupTableTest, PrefixLookup) {
@@ -75,7 +98,7 @@ TEST(GroupTableTest, SortIsBytewiseUnsigned) {
   const GroupTable t =
       Table({{"\xe9t\xe9", 1}, {"b", 2}, {"a.b", 4}, {"a", 8}, {"A", 16}});
   std::vector<std::string> order;
-  for (const GroupEntry& e : t.entries) order.emplace_back(e.name, e.length);
+  for (const GroupEntry& e : t.entries) order.push_back(e.name);
   EXPECT_EQ((std::vector<std::string>{"A", "a", "a.b", "b", "\xe9t\xe9"}),
             order);
   EXPECT_EQ(1u, LookupGroup(t, "\xe9t\xe9"));

@@ -699,6 +699,27 @@ TEST(PallamarTest, SecondBlocksAddToTheTables) {
   EXPECT_EQ(out, b.File(kBetaFile));
 }
 
+TEST(PallamarTest, LongAndRepeatedGroupNames) {
+  // An 80-byte group is matched whole; a group on lines of two blocks goes
+  // to the subscribers of both.
+  const std::string long_group = "alt." + std::string(72, 'x') + ".end";
+  const std::string cut_twin = long_group.substr(0, 64);
+  Board b;
+  b.Config(
+      {}, kNodes,
+      {"BEGIN_NEWSGROUPS", long_group, " alpha", cut_twin, " beta", "comp.x",
+       " alpha", "end", "BEGIN_NEWSGROUPS", "comp.x", " beta", "end"});
+  b.Inbound("n", Article({"Path: p", "Newsgroups: " + long_group}, {"1"}) +
+                     Article({"Path: q", "Newsgroups: comp.x"}, {"2"}));
+  EXPECT_EQ(0, b.Run().status);
+  const std::string first =
+      Article({"Path: mysite!p", "Newsgroups: " + long_group}, {"1"});
+  const std::string second =
+      Article({"Path: mysite!q", "Newsgroups: comp.x"}, {"2"});
+  EXPECT_EQ(first + second, b.File(kAlphaFile));
+  EXPECT_EQ(second, b.File(kBetaFile));
+}
+
 TEST(PallamarTest, KillCrReadsCrLfBatches) {
   Board b;
   b.Config({"KILLCR"});
