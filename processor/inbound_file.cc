@@ -127,9 +127,11 @@ bool FlushOutputs(InboundRun* run, InboundFailure* failure) {
   return true;
 }
 
-// Reads the articles of the open reader and routes each of them.  Body
-// lines may come as runs of whole lines (the reader's body_runs).
-bool RouteArticles(InboundRun* run, InboundFailure* failure) {
+// Reads the articles of the open reader and routes each of them; *articles
+// counts their batch lines.  Body lines may come as runs of whole lines (the
+// reader's body_runs).
+bool RouteArticles(InboundRun* run, int64_t* articles,
+                   InboundFailure* failure) {
   gw::ArticleReader* reader = run->reader;
   const bool verbose = run->settings->verbose;
   gw::BatchEvent event;
@@ -146,6 +148,7 @@ bool RouteArticles(InboundRun* run, InboundFailure* failure) {
     switch (event.kind) {
       case gw::BatchEventKind::kStartOfArticle:
         mask = 0;
+        ++*articles;
         break;
       case gw::BatchEventKind::kEndOfHeaders: {
         int64_t length = 0;
@@ -202,8 +205,16 @@ bool ProcessInboundFile(InboundRun* run, const std::string& directory,
     run->log->message += path;
     gw::LogLine(run->log);
     if (verbose) host::ConsoleLine(run->log->message);
-    if (!RouteArticles(run, failure)) return false;
+    int64_t articles = 0;
+    if (!RouteArticles(run, &articles, failure)) return false;
     if (!FlushOutputs(run, failure)) return false;
+    if (articles == 0) {
+      // Not a news batch as it stands (still compressed, a bare article,
+      // anything else): deleting it could lose news, so the sysop decides.
+      gw::ReportError(run->log,
+                      "No news batch found in " + name + " - file kept");
+      return true;
+    }
   }
   gw::CloseArticleReader(run->reader);
   if (verbose) host::ConsoleLine("Deleting inbound file: " + path);

@@ -54,6 +54,8 @@ struct InboundFailure {
 // Processes the inbound file `directory` + `name` and deletes it.  Returns
 // false with *failure filled when the run must end (the file is then left
 // in place); a file that cannot be deleted is reported and the run goes on.
+// A file of one byte or more in which no batch line is found is reported
+// ("No news batch found in") and kept; an empty one is deleted.
 bool ProcessInboundFile(InboundRun* run, const std::string& directory,
                         const std::string& name, InboundFailure* failure);
 

@@ -551,25 +551,42 @@ TEST(PallamarTest, BadInboundPattern) {
   }
 }
 
-TEST(PallamarTest, EmptyAndBatchlessInboundFiles) {
+TEST(PallamarTest, EmptyFileIsDeletedFileWithoutBatchLineIsKept) {
   Board b;
   b.Config();
+  const std::string compressed = "#! cunbatch\n\x1f\x9d\x90#! rnews 5\n";
+  const std::string text = "no batch line here\n#! rnewsX 5\n";
   b.Inbound("zero", "", 1700000000);
-  b.Inbound("text", "no batch line here\n#! rnewsX 5\n", 1700000100);
+  b.Inbound("packed", compressed, 1700000100);
+  b.Inbound("text", text, 1700000200);
+  b.Inbound("news", Article({"Path: p", "Newsgroups: comp.y"}, {"b"}),
+            1700000300);
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(kBanner + "\r\nFile zero was apparently empty\r\n" +
                 "Deleting inbound file: in/zero\r\n" +
+                "\r\nProcessing inbound file: in/packed\r\n" +
+                "No news batch found in packed - file kept\r\n" +
                 "\r\nProcessing inbound file: in/text\r\n" +
-                "Deleting inbound file: in/text\r\n" + kFinished,
+                "No news batch found in text - file kept\r\n" +
+                "\r\nProcessing inbound file: in/news\r\n" +
+                "Newsgroups: comp.y (Len = 37)\r\n" +
+                "Deleting inbound file: in/news\r\n" + kFinished,
             r.out);
   EXPECT_EQ(LogRecord("+", "Begin version 0.86") +
                 LogRecord("!", "File zero was apparently empty") +
+                LogRecord(":", "Processing inbound file: in/packed") +
+                LogRecord("!", "No news batch found in packed - file kept") +
                 LogRecord(":", "Processing inbound file: in/text") +
+                LogRecord("!", "No news batch found in text - file kept") +
+                LogRecord(":", "Processing inbound file: in/news") +
                 LogRecord("+", "End (0)"),
             b.Log());
-  EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in"));
-  EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "out"));
+  EXPECT_EQ(compressed, b.File("in/packed"));
+  EXPECT_EQ(text, b.File("in/text"));
+  EXPECT_EQ((std::vector<std::string>{"packed", "text"}),
+            ListDir(b.dir / "in"));
+  EXPECT_EQ(std::vector<std::string>{"00EA0011.UUT"}, ListDir(b.dir / "out"));
 }
 
 TEST(PallamarTest, OldestFirstAppendedToExistingBatchQuietly) {
