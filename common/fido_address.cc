@@ -41,14 +41,14 @@ FidoAddress Parse(std::string_view text, bool trim_tabs, bool keep_domain) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a decimal number of 0 to 32767 at *pos; false (with *pos unchanged)
-// when no digit stands there or the number is larger.
+// Reads a decimal number of 0 to 65535 (a 16-bit word) at *pos; false (with
+// *pos unchanged) when no digit stands there or the number is larger.
 bool TakeNumber(std::string_view s, size_t* pos) {
   size_t i = *pos;
   int32_t value = 0;
   while (i < s.size() && IsDigit(s[i])) {
     value = value * 10 + (s[i] - '0');
-    if (value > 32767) return false;
+    if (value > 65535) return false;
     ++i;
   }
   if (i == *pos) return false;

@@ -32,7 +32,7 @@ FidoAddress ParseFidoAddressNoDomain(std::string_view text);
 
 // True when `text`, trimmed of spaces and tabs, is an address in one of the
 // forms above and nothing else, so that the parser reads every part of it as
-// written: decimal numbers of 0 to 32767, a zone only before a net part, a
+// written: decimal numbers of 0 to 65535, a zone only before a net part, a
 // node or a point, and a domain of letters, digits, "-" and "_".  "fido",
 // "2:250" (read as node 2), "1/2/3", "1:70000/3" and a domain holding a dot
 // (read as a point) are not.

@@ -55,7 +55,7 @@ TEST(FidoAddressTest, WellFormedAddresses) {
       {"1:234/5.6@othernet", true}, {" 234/5\t", true},  {"17", true},
       {".3", true},                 {"1:/5", true},       {"/17", true},
       {"2:0/1", true},              {"3:100/1@o-n_1", true},
-      {"32767/32767", true},        {"", false},          {"fido", false},
+      {"65535/65535", true},        {"", false},          {"fido", false},
       {"2:250", false},             {"1/2/3", false},     {"234/", false},
       {"1:70000/3", false},         {"1:2/-3", false},    {"1:2/3.", false},
       {"1:234/5@othernet.3", false}, {"1:2/3@", false},   {"1:2/3 x", false},

@@ -22,6 +22,17 @@ bool WriteFailed(InboundRun* run, int bit, int err, InboundFailure* f) {
                               run->routing.nodes->nodes[bit].output_path));
 }
 
+// Creates the missing zone, domain and point directories of a downlink's
+// batch when the outbound directory exists.  Failures are left to the open
+// of the batch, which then reports the path.
+void MakeDirectories(const std::string& outbound, const DownlinkNode& node) {
+  if (node.directories.empty() || !host::DirectoryExists(outbound)) return;
+  for (const std::string& dir : node.directories) {
+    int err = 0;
+    if (!host::DirectoryExists(dir)) host::MakeDirectory(dir, &err);
+  }
+}
+
 // Opens the outbound batch of every downlink in `mask` that is not open yet;
 // a downlink whose output path names a file already open shares it.
 bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
@@ -41,6 +52,7 @@ bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
       }
     }
     if (owner == bit) {
+      MakeDirectories(run->settings->outbound, run->routing.nodes->nodes[bit]);
       int err = 0;
       if (!host::Open(path, host::OpenMode::kAppend, &out->files[bit], &err,
                       buffer)) {

@@ -59,7 +59,7 @@ TEST(InboundFileTest, HostFailures) {
     ProcessorSettings settings;
     settings.alias = "me";
     NodeTable nodes;
-    nodes.nodes.push_back({"node", out});
+    nodes.nodes.push_back({"node", out, {}});
     GroupTable groups;
     AddGroup("g", 1, &groups);
     gw::GatewayLog log;

@@ -7,7 +7,8 @@
 namespace pallamar {
 
 std::string AddressOutputPath(std::string_view destination,
-                              const ProcessorSettings& s) {
+                              const ProcessorSettings& s,
+                              std::vector<std::string>* directories) {
   const gw::FidoAddress own = s.own_address;
   gw::FidoAddress a = gw::ParseFidoAddress(destination);
   if (a.zone == 0) {
@@ -30,11 +31,16 @@ std::string AddressOutputPath(std::string_view destination,
     dir = s.outbound;
   }
   if (!own_zone) dir += zone_ext;
+  std::vector<std::string> dirs;
+  if (dir != s.outbound) dirs.push_back(dir);
   // Without an outbound directory the batches go to the current directory.
   std::string path = dir.empty() ? base : dir + sep + base;
   if (a.point != 0) {
-    path += ".PNT" + sep + gw::HexDigits(static_cast<uint16_t>(a.point), 8);
+    path += ".PNT";
+    dirs.push_back(path);
+    path += sep + gw::HexDigits(static_cast<uint16_t>(a.point), 8);
   }
+  if (directories != nullptr) *directories = std::move(dirs);
   return path + s.extension;
 }
 
@@ -85,7 +91,7 @@ NodeLineResult ReadNodeLine(std::string_view line, const ProcessorSettings& s,
     node.output_path =
         ExplicitOutputPath(std::string_view(dest).substr(1), centiseconds);
   } else {
-    node.output_path = AddressOutputPath(dest, s);
+    node.output_path = AddressOutputPath(dest, s, &node.directories);
   }
   table->nodes.push_back(std::move(node));
   return NodeLineResult::kAdded;

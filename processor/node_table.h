@@ -41,6 +41,10 @@ using NodeMask = uint32_t;
 struct DownlinkNode {
   std::string name;         // path name, lower case
   std::string output_path;  // file the outbound batch is appended to
+  // The zone, domain and point directories that output_path lies in,
+  // outermost first: created when missing, as mailers do, provided that
+  // OUTBOUND itself exists.  Empty for an explicit file name.
+  std::vector<std::string> directories;
 };
 
 struct NodeTable {
@@ -50,9 +54,12 @@ struct NodeTable {
 };
 
 // The output path for an address destination (already lower-cased), from
-// the own address, OUTBOUND, the extension and NOZONES.
+// the own address, OUTBOUND, the extension and NOZONES.  When `directories`
+// is given it receives the zone, domain and point directories of the path
+// (DownlinkNode::directories).
 std::string AddressOutputPath(std::string_view destination,
-                              const ProcessorSettings& s);
+                              const ProcessorSettings& s,
+                              std::vector<std::string>* directories = nullptr);
 
 // An explicit file name (the text after "+") with its first run of "?"
 // replaced by a number taken from the time of day: centiseconds * 115 (a

@@ -62,6 +62,27 @@ TEST(NodeTableTest, AddressOutputPath) {
   }
 }
 
+TEST(NodeTableTest, DirectoriesOfTheOutputPath) {
+  struct Case {
+    const char* outbound;
+    bool no_zones;
+    const char* destination;
+    std::vector<std::string> directories;
+  } cases[] = {
+      {"/out", false, "2:250/17.1", {"/out.002", "/out.002/00FA0011.PNT"}},
+      {"C:\\OUT", false, "1:234/5.3", {"C:\\OUT\\00EA0005.PNT"}},
+      {"C:\\OUT", false, "3:100/1@othernet", {"C:\\othernet.003"}},
+      {"C:\\OUT", false, "234/17", {}},
+      {"C:\\OUT", true, "2:250/17", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> dirs = {"stale"};
+    AddressOutputPath(c.destination,
+                      Settings("1:234/5", c.outbound, c.no_zones), &dirs);
+    EXPECT_EQ(c.directories, dirs) << c.outbound << " " << c.destination;
+  }
+}
+
 TEST(NodeTableTest, ExplicitOutputPath) {
   struct Case {
     const char* name;

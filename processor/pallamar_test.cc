@@ -368,13 +368,13 @@ TEST(PallamarTest, OutputPathForms) {
   }
 }
 
-TEST(PallamarTest, LinuxOutboundPaths) {
+TEST(PallamarTest, LinuxOutboundPathsWithNewZonePointAndDomainDirectories) {
   Board b;
-  MakeDirs(b.dir / "out.002/00FA0011.PNT");
+  MakeDirs(b.dir / "OUT.003");
   b.Config({"OUTBOUND " + b.dir.path + "/out/"},
-           {"BEGIN_NEWSNODES", ">pt 2:250/17.1", ">far 1:1/1@Other", "end"},
+           {"BEGIN_NEWSNODES", ">pt 2:250/17.1", ">far 1:1/1@Other",
+            ">three 3:1/2", ">own 1:234/5.7", "end"},
            {"BEGIN_NEWSGROUPS", "comp.x", "end"});
-  MakeDirs(b.dir / "other.001");
   b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {"b"}));
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status) << r.out;
@@ -382,6 +382,11 @@ TEST(PallamarTest, LinuxOutboundPaths) {
       Article({"Path: mysite!p", "Newsgroups: comp.x"}, {"b"});
   EXPECT_EQ(out, b.File("out.002/00FA0011.PNT/00000001.UUT"));
   EXPECT_EQ(out, b.File("other.001/00010001.UUT"));
+  EXPECT_EQ(out, b.File("OUT.003/00010002.UUT"));
+  EXPECT_EQ(out, b.File("out/00EA0005.PNT/00000007.UUT"));
+  EXPECT_EQ((std::vector<std::string>{"OUT.003", "Pallamar.Cfg", "in", "log",
+                                      "other.001", "out", "out.002"}),
+            ListDir(b.dir.path));
 }
 
 TEST(PallamarTest, DownlinksSharingAFileGetEachArticleOnce) {
@@ -639,6 +644,9 @@ TEST(PallamarTest, OutputFailuresKeepTheInboundFile) {
        "(Err = 61) Error writing output file /dev/full"},
       {{"BEGIN_NEWSNODES", ">gone 234/17", "end"},
        "(Err = 76) Can't open output file nodir\\00EA0011.UUT"},
+      // A zone directory is made only when the outbound directory exists.
+      {{"BEGIN_NEWSNODES", ">zone 2:250/17", "end"},
+       "(Err = 76) Can't open output file nodir.002\\00FA0011.UUT"},
   };
   for (const Case& c : cases) {
     Board b;
@@ -657,6 +665,7 @@ TEST(PallamarTest, OutputFailuresKeepTheInboundFile) {
                   LogRecord("!", c.message) + LogRecord("+", "End (6)"),
               b.Log());
     EXPECT_EQ(in, b.File("in/n"));
+    EXPECT_FALSE(b.Has("nodir.002"));
   }
 }
 
