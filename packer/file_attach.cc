@@ -21,6 +21,7 @@ void WriteAttachMessage(gw::GatewayLog* log, const PackerSettings& settings,
   if (result == host::kPathNotFound) {
     gw::ReportError(log,
                     "Invalid netmail message path " + settings.netmail_dir);
+    log->exit_code = kExitNotAttached;
     return;
   }
   gw::StoredMessageHeader header =
@@ -35,7 +36,8 @@ void WriteAttachMessage(gw::GatewayLog* log, const PackerSettings& settings,
     // A message that could not be written whole would mislead the mailer.
     host::DeleteFile(gw::MessageFileName(settings.netmail_dir, number), &err);
   }
-  host::ConsoleLine("Unable to create file attach message!");
+  gw::ReportError(log, "Unable to create file attach message!");
+  log->exit_code = kExitNotAttached;
 }
 
 void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
@@ -66,7 +68,10 @@ void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
     ok = host::Write(&f, "#" + host_archive + "\r\n", &err);
     ok = host::Close(&f, &err) && ok;
   }
-  if (!ok) host::ConsoleLine("Unable to add packet to .FLO file");
+  if (!ok) {
+    gw::ReportError(log, "Unable to add packet to .FLO file");
+    log->exit_code = kExitNotAttached;
+  }
 }
 
 }  // namespace

@@ -27,6 +27,14 @@ inline constexpr std::string_view kVersion = "0.8 BETA";
 inline constexpr std::string_view kProgramTag = "SATCHET";
 inline constexpr std::string_view kDefaultBatchMask = "*.UUT";
 
+// Exit codes beyond the ones of the command line (1), an unexpected search
+// result (2) and a failed compressor (3): a batch that could not be renamed
+// and waits for the next run, and an archive packed but not attached (no
+// file-attach message, no flow-file line).  The last failure of a run
+// decides the code.
+inline constexpr int kExitNotPacked = 4;
+inline constexpr int kExitNotAttached = 5;
+
 struct PackerSettings {
   std::string month_string;
   std::string log_name;

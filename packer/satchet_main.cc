@@ -112,7 +112,9 @@ bool PackBatch(gw::GatewayLog* log, const PackerSettings& s,
   gw::Report(log, "+", "Renaming " + name + " to " + packed);
   int err = 0;
   if (!host::RenameFile(out + name, out + packed, &err)) {
-    host::ConsoleLine("Unable to rename file... skipping!");
+    // Left for the next run; the batch job hears of it by the exit code.
+    gw::ReportError(log, "Unable to rename file... skipping!");
+    log->exit_code = satchet::kExitNotPacked;
     return true;
   }
 

@@ -284,6 +284,34 @@ TEST(SatchetTest, FailingCompressorRestoresTheBatch) {
   }
 }
 
+// A batch that cannot be renamed (another program took it away while the
+// one before it was packed) is skipped, logged, and the run ends with exit
+// code 4; the batches after it are packed.
+TEST(SatchetTest, BatchThatCannotBeRenamedIsLoggedWithExitCode4) {
+  Area a;
+  WriteScript(a.tmp / "take.sh",
+              "rm -f \"" + a.Out("00FA0006.UUT") + "\"\n" +
+                  "cat \"$2\" >> \"$1\"\n");
+  WriteFile(a.Out("00FA0005.UUT"), "one");
+  WriteFile(a.Out("00FA0006.UUT"), "two");
+  WriteFile(a.Out("00FA0007.UUT"), "three");
+  RunResult r = a.Run({"-O" + a.out, "-P" + (a.tmp / "take.sh"), "-A250/12"});
+  EXPECT_EQ(r.status, 4);
+  const std::string skipped = "Unable to rename file... skipping!";
+  EXPECT_NE(MaskPacked(r.out).find(
+                "Renaming 00FA0006.UUT to ########.PKU\r\n" + skipped +
+                "\r\nRenaming 00FA0007.UUT to ########.PKU\r\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(a.Log().find(Record("+", "Renaming 00FA0006.UUT to ########.PKU") +
+                         Record("!", skipped)),
+            std::string::npos)
+      << a.Log();
+  EXPECT_NE(a.Log().find(Record("+", "End (4)")), std::string::npos);
+  EXPECT_EQ(ReadFile(a.Out("00000007.MO0")), "one");
+  EXPECT_EQ(ReadFile(a.Out("00000005.MO0")), "three");
+}
+
 TEST(SatchetTest, FlowFiles) {
   struct Flow {
     std::string name;
@@ -523,7 +551,8 @@ TEST(SatchetTest, RealCompressors) {
 
 }  // namespace
 
-// Attach failures are shown on the console only; the run goes on.
+// Attach failures are reported and logged, and end the run with exit code 5;
+// the other batches are still packed.
 TEST(SatchetTest, AttachFailures) {
   struct Case {
     std::string what;
@@ -546,11 +575,13 @@ TEST(SatchetTest, AttachFailures) {
     std::vector<std::string> extra;
     if (c.netmail) extra.push_back("-M" + net);
     RunResult r = a.Pack(extra);
-    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.status, 5) << c.what;
     EXPECT_NE(r.out.find("\r\n\r\n\r\n" + c.message + "\r\n\r\nFinished!"),
               std::string::npos)
         << c.what << ": " << r.out;
-    EXPECT_EQ(a.Log().find(c.message), std::string::npos) << c.what;
+    EXPECT_NE(a.Log().find(Record("!", c.message) + Record("+", "End (5)")),
+              std::string::npos)
+        << c.what << ": " << a.Log();
     EXPECT_EQ(ListDir(net), std::vector<std::string>{"32767.MSG"}) << c.what;
     EXPECT_EQ(ReadFile(a.Out("00000007.MO0")), "batch") << c.what;
   }
