@@ -4,11 +4,27 @@
 
 namespace satchet {
 
+namespace {
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
+         (c >= 'a' && c <= 'f');
+}
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
 bool ParseBatchName(std::string_view name, int16_t* net, int16_t* node) {
-  // Wildcards in the name would make the node's flow-file search find the
-  // flow files of other nodes.
-  if (name.size() != 12 || name.find_first_of("*?") != std::string_view::npos)
-    return false;
+  if (name.size() != 12 || name[8] != '.') return false;
+  for (size_t i = 0; i < 8; ++i) {
+    if (!IsHexDigit(name[i])) return false;
+  }
+  for (size_t i = 9; i < 12; ++i) {
+    if (!IsHexDigit(name[i]) && !IsLetter(name[i])) return false;
+  }
   *net = gw::ParseHex(name.substr(0, 4));
   *node = gw::ParseHex(name.substr(4, 4));
   return true;

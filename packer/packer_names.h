@@ -28,8 +28,11 @@ namespace satchet {
 inline constexpr std::string_view kWeekdayCodes = "MOTUWETHFRSASU";
 inline constexpr int kSequenceCount = 70;
 
-// Net and node of a 12-byte batch name.  False (nothing set) for a name of
-// any other length or one holding a wildcard "*" or "?".
+// Net and node of a batch name: eight hexadecimal digits (net and node, four
+// each), "." and a three-byte extension of ASCII letters and digits (".UUT"
+// as pallamar writes it, or whatever the batch mask selects).  False
+// (nothing set) for any other name: a sign, a blank or a wildcard among the
+// digits would give a flow file or an archive of another name.
 bool ParseBatchName(std::string_view name, int16_t* net, int16_t* node);
 
 // The eight hexadecimal digits of the archive name for a receiving node.

@@ -29,10 +29,13 @@ TEST(PackerNamesTest, BatchName) {
   ASSERT_TRUE(ParseBatchName("fffe0001.uut", &net, &node));
   EXPECT_EQ(net, -2);
   EXPECT_EQ(node, 1);
-  EXPECT_FALSE(ParseBatchName("A.UUT", &net, &node));
-  EXPECT_FALSE(ParseBatchName("00FA00050.UUT", &net, &node));
-  EXPECT_FALSE(ParseBatchName("????0005.UUT", &net, &node));
-  EXPECT_FALSE(ParseBatchName("00FA000*.UUT", &net, &node));
+  ASSERT_TRUE(ParseBatchName("00FA0005.UU1", &net, &node));
+  for (const char* name :
+       {"A.UUT", "00FA00050.UUT", "????0005.UUT", "00FA000*.UUT",
+        "-0FA0008.UUT", "00FA 007.UUT", "+0FA0008.UUT", "00FG0008.UUT",
+        "00FA0008UUUT", "00FA0008.U*T", "00FA0008.U T", "00FA0008.U\\T"}) {
+    EXPECT_FALSE(ParseBatchName(name, &net, &node)) << name;
+  }
 }
 
 TEST(PackerNamesTest, SequenceCodes) {

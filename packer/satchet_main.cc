@@ -104,7 +104,10 @@ bool PackBatch(gw::GatewayLog* log, const PackerSettings& s,
                const std::string& name, std::string* previous) {
   int16_t net = 0;
   int16_t node = 0;
-  if (!satchet::ParseBatchName(name, &net, &node)) return true;
+  if (!satchet::ParseBatchName(name, &net, &node)) {
+    gw::ReportError(log, "Not a batch file name: " + name + "... skipping!");
+    return true;
+  }
 
   const std::string& out = s.outbound_dir;
   std::string packed = NewPackedName(out, *previous);

@@ -143,16 +143,23 @@ TEST(SatchetTest, NothingToPack) {
                          Record("+", "End (0)"));
 }
 
-// Too short, or holding wildcards that would make the flow-file search
-// find another node's flow file.
+// Too short, holding wildcards that would make the flow-file search find
+// another node's flow file, or holding other bytes than hexadecimal digits
+// that would name the flow file after something else than the node.
 TEST(SatchetTest, MisshapenBatchNamesAreLeftAlone) {
-  for (const std::string name : {"A.UUT", "??????05.UUT", "00FB*005.UUT"}) {
+  for (const std::string name : {"A.UUT", "??????05.UUT", "00FB*005.UUT",
+                                 "-0FB0005.UUT", "00FB 005.UUT"}) {
     Area a;
     WriteFile(a.Out(name), "x");
     WriteFile(a.Out("00FB0005.flo"), "~other\r\n");
     RunResult r = a.Pack();
     EXPECT_EQ(r.status, 0) << name;
-    EXPECT_EQ(r.out, std::string(kBanner) + "\r\nFinished!\r\n\r\n\r\n")
+    const std::string skip = "Not a batch file name: " + name + "... skipping!";
+    EXPECT_EQ(r.out,
+              std::string(kBanner) + skip + "\r\n\r\nFinished!\r\n\r\n\r\n")
+        << name;
+    EXPECT_EQ(a.Log(), Record("+", "Begin version 0.8 BETA") +
+                           Record("!", skip) + Record("+", "End (0)"))
         << name;
     std::vector<std::string> left = {"00FB0005.flo", name};
     std::sort(left.begin(), left.end());
