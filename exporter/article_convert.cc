@@ -22,6 +22,15 @@ std::string ReduceSpaceRuns(std::string_view s) {
   return out;
 }
 
+// Header values come from message files and signature files; a line end or
+// NUL byte inside one would break the article's header block (or the
+// rewritten message's), so each becomes a space.
+void KeepOnOneLine(std::string* value) {
+  for (char& c : *value) {
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+  }
+}
+
 std::string_view FieldView(const auto& field) {
   return std::string_view(field.data(), field.size());
 }
@@ -84,6 +93,9 @@ void ConvertText(const ExporterConfig& config, const ExportMessage& msg,
     a->newsgroups = msg.newsgroup;
   }
   a->references = parent.references;
+  KeepOnOneLine(&a->subject);
+  KeepOnOneLine(&a->newsgroups);
+  KeepOnOneLine(&a->references);
   a->body = CleanMessageText(text, set.strip);
   a->gated = false;
   a->sender_on = false;
@@ -99,7 +111,12 @@ void ConvertText(const ExporterConfig& config, const ExportMessage& msg,
       CutAtTear(&a->body, tear);
     }
   }
+  // The banner carries text of the answered message into the body after
+  // the body was cleaned: it gets the same character rules, on one line.
   std::string banner = ArticleBanner(set.reply_banner, parent);
+  KeepOnOneLine(&banner);
+  std::erase(banner, '\x01');
+  if (set.strip) banner = gw::PrintableOnly(banner);
   a->kept_banner.clear();
   if (ApplyReplyMarker(&a->body, '\n', banner)) a->kept_banner = banner;
   a->body = WrapLongLines(a->body);
@@ -125,6 +142,7 @@ bool AttachSignature(const ExporterConfig& config, const ExportMessage& msg,
   }
   if (found.has_from) {
     a->from_line = "From: " + found.from_address;
+    KeepOnOneLine(&a->from_line);
     a->sender_on = config.settings.sender;
   }
   a->line_count += a->signature.line_count;

@@ -75,6 +75,50 @@ TEST(ArticleConvertTest, LocalMessageWhole) {
   EXPECT_FALSE(a.sender_on);
 }
 
+TEST(ArticleConvertTest, HeaderValuesStayOnOneLine) {
+  ParentData parent =
+      ParentFromText("Hi",
+                     "Newsgroups: a,\nb\rFrom: x\rDate: d\r"
+                     "Message-ID: <m\n>\rSubject: Hi\nControl: x\r",
+                     "Hi");
+  ASSERT_TRUE(parent.has_parent);
+  Article a;
+  ArticleSender sender;
+  ConvertText(Config(), Message("Re: Hi\rX: y"), "x", parent, &a, &sender);
+  EXPECT_EQ(a.newsgroups, "a, b");
+  EXPECT_EQ(a.subject, "Re: Hi Control: x");
+  EXPECT_EQ(a.references, "References: <m >");
+  ConvertText(Config(), Message("Hi\rX: y\nZ: z"), "x", ParentData{}, &a,
+              &sender);
+  EXPECT_EQ(a.subject, "Hi X: y Z: z");
+}
+
+TEST(ArticleConvertTest, BannerTextIsCleanedLikeTheBody) {
+  ParentData parent = ParentFromText(
+      "Hi",
+      std::string("Newsgroups: g\rFrom: A\x01nn\xe9\nx\rDate: d\0e\r"
+                  "Message-ID: <m>\r",
+                  54),
+      "Hi");
+  ASSERT_TRUE(parent.has_parent);
+  struct Case {
+    bool strip;
+    std::string banner;
+  };
+  const Case cases[] = {{true, "d e, Ann x <m>"},
+                        {false, "d e, Ann\xe9 x <m>"}};
+  for (const Case& c : cases) {
+    ExporterConfig cfg = Config();
+    cfg.settings.strip = c.strip;
+    cfg.settings.reply_banner = "%d, %f %m";
+    Article a;
+    ArticleSender sender;
+    ConvertText(cfg, Message(), "%R\rbody", parent, &a, &sender);
+    EXPECT_EQ(a.body, c.banner + "\nbody\n");
+    EXPECT_EQ(a.kept_banner, c.banner);
+  }
+}
+
 TEST(ArticleConvertTest, RelayLineComesFirst) {
   ExporterConfig c = Config();
   c.settings.relay_line = "Relay-Version: x; site bbs\n";

@@ -10,6 +10,7 @@ constexpr size_t kBlock = 16 * 1024;
 // Lines of an open file from its current position: ended by LF, one CR
 // before the LF removed; a last line without LF counts.
 struct LineSource {
+  LineSource(host::File* f, int64_t at) : file(f), offset(at) {}
   host::File* file;
   int64_t offset;  // file offset of buffer[next]
   std::string buffer;
@@ -67,7 +68,7 @@ bool OpenSignature(std::string_view directory, std::string_view file_name,
     return true;
   }
   found->opened = true;
-  LineSource src{&sig->file, 0};
+  LineSource src(&sig->file, 0);
   std::string line;
   bool got = false;
   if (!NextLine(&src, &line, &got, err)) return false;
@@ -77,7 +78,7 @@ bool OpenSignature(std::string_view directory, std::string_view file_name,
     sig->start = src.offset;
   }
   if (!host::Seek(&sig->file, sig->start, err)) return false;
-  src = LineSource{&sig->file, sig->start};
+  src = LineSource(&sig->file, sig->start);
   int lines = 0, trailing_empty = 0;
   int64_t bytes = 0;
   while (true) {
@@ -98,7 +99,7 @@ bool AppendSignatureLines(Signature* sig, std::string_view line_end,
   *err = 0;
   if (sig->byte_count == 0) return true;
   if (!host::Seek(&sig->file, sig->start, err)) return false;
-  LineSource src{&sig->file, sig->start};
+  LineSource src(&sig->file, sig->start);
   std::string line;
   for (int i = 0; i < sig->line_count; ++i) {
     bool got = false;
