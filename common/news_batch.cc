@@ -11,6 +11,9 @@ namespace gw {
 
 namespace {
 
+// The count a mail article starts with: more than any file can hold.
+constexpr int64_t kMailLength = int64_t(1) << 60;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void ResetArticle(ArticleReader* r) {
@@ -153,6 +156,8 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
   event->line_lf = {};
   event->partial = false;
   event->owed = 0;
+  event->mail = false;
+  event->cut_short = false;
   if (!r->in_article) {
     // Search for the next batch line.
     while (in.status == 1) {
@@ -160,6 +165,15 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
       if (!ReadCappedLine(r, kMaxBatchLineBytes, &line, &length, &e)) {
         *err = ReaderError(e, "Error reading input file ", r->file_name);
         return false;
+      }
+      if (!r->mail_pattern.empty() && line.starts_with(r->mail_pattern)) {
+        ResetArticle(r);
+        r->in_article = true;
+        r->remaining = kMailLength;
+        event->kind = BatchEventKind::kStartOfArticle;
+        event->length = 0;
+        event->mail = true;
+        return true;
       }
       if (IsBatchLine(line)) {
         ResetArticle(r);
@@ -275,6 +289,7 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
   }
   // The file ended inside the article.
   event->kind = BatchEventKind::kEndOfBatch;
+  event->cut_short = true;
   event->owed = r->in_body ? std::max<int64_t>(r->owed, 0) : 0;
   ResetArticle(r);
   CloseLineReader(&in);

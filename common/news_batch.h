@@ -43,6 +43,13 @@
 // held beyond their first kMaxBatchLineBytes bytes, which are all a batch
 // line's length is read from.
 //
+// Mail.  A reader given a mail pattern also recognizes a mail file: a line
+// met while searching for a batch line that begins with the pattern
+// (compared with case) starts a mail article, which has no announced length
+// and runs to the end of the file.  The pattern line itself belongs to no
+// article.  Each line searched is tested for the pattern before it is tested
+// for a batch line.
+//
 // Writing.  An article goes out as its batch line with the new length, its
 // header lines, the empty line, and then its body lines as they arrive, each
 // line followed by a single line feed.  The new length is the header bytes as
@@ -102,8 +109,10 @@ enum class BatchEventKind {
 
 struct BatchEvent {
   BatchEventKind kind = BatchEventKind::kEndOfBatch;
-  // kStartOfArticle: the announced length.
+  // kStartOfArticle: the announced length, and whether the article is mail
+  // (begun by the mail pattern; no length).
   int32_t length = 0;
+  bool mail = false;
   // kEndOfHeaders: the announced bytes still to come after the empty line,
   // never more than the file can still deliver (see NextEvent); use it for
   // the new length.  kBodyLine: what is still announced after this line.
@@ -121,6 +130,9 @@ struct BatchEvent {
   // otherwise.  A writer that has passed the article on must pad it (see
   // PadArticle) so the next article's batch line is not taken as body.
   int64_t owed = 0;
+  // kEndOfBatch: the file ended inside an article (after its batch line and
+  // before its announced length was used up); always so for mail.
+  bool cut_short = false;
 };
 
 // The article reader: one per run, opened on each inbound file in turn.  The
@@ -150,6 +162,8 @@ struct ArticleReader {
   // line feed (and line the same without the last line feed).  For callers
   // that only pass body lines on; the bytes and the counting are the same.
   bool body_runs = false;
+  // The mail pattern; empty when no file is read as mail.
+  std::string mail_pattern;
 };
 
 // Opens `path` with the line reader (buffer size `buffer_size`, the INBUFFER

@@ -474,3 +474,67 @@ TEST(NewsBatchTest, RandomBatchesReadTheSameWithEveryChunkSize) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// The events of a file read with a mail pattern: M (mail start), S<length>,
+// H<header count>, B<line>, and E, with "c" when the file ended inside an
+// article.
+std::string MailEvents(const std::string& content, const std::string& pattern,
+                       int chunk) {
+  TempDir t;
+  WriteFile(t / "in", content);
+  ArticleReader r;
+  r.input.min_block = 0;
+  r.mail_pattern = pattern;
+  std::string err;
+  EXPECT_TRUE(OpenArticleReader(&r, t / "in", "in", chunk, &err));
+  std::string out;
+  BatchEvent ev;
+  std::string piece;
+  do {
+    EXPECT_TRUE(NextEvent(&r, &ev, &err)) << err;
+    switch (ev.kind) {
+      case BatchEventKind::kStartOfArticle:
+        out += ev.mail ? "M " : "S" + std::to_string(ev.length) + " ";
+        break;
+      case BatchEventKind::kEndOfHeaders:
+        out += "H" + std::to_string(r.headers.count) + " ";
+        break;
+      case BatchEventKind::kBodyLine:
+        piece += ev.line;
+        if (!ev.partial) out += "B" + piece + " ", piece.clear();
+        break;
+      case BatchEventKind::kEndOfBatch:
+        out += ev.cut_short ? "Ec" : "E";
+        break;
+    }
+  } while (ev.kind != BatchEventKind::kEndOfBatch);
+  return out;
+}
+
+TEST(NewsBatchTest, MailFilesRunToTheirEnd) {
+  struct Case {
+    std::string content, pattern, events;
+  } cases[] = {
+      {"From a@b\nTo: x\n\nFrom here\n#! rnews 3\nend\n", "From ",
+       "M H1 BFrom here B#! rnews 3 Bend Ec"},
+      {"junk\nFrom a\nTo: x\n\nb", "From ", "M H1 Bb Ec"},
+      {"From a\nTo: x\n\nb\n", "", "E"},  // no pattern: not mail
+      {"from a\nTo: x\n\nb\n", "From ", "E"},  // compared with case
+      {"From a\nTo: x\nCc: y", "From ", "M Ec"},  // ends in the headers
+      {"#! rnews 8\nA: 1\n\nb\n", "#!", "M H1 Bb Ec"},  // mail comes first
+      {"#! rnews 8\nA: 1\n\nb\n", "From ", "S8 H1 Bb E"},
+      {"#! rnews 80\nA: 1\n\nb\n", "From ", "S80 H1 Bb Ec"},
+  };
+  for (const Case& c : cases) {
+    for (int chunk : {2, 7, 2048}) {
+      EXPECT_EQ(c.events, MailEvents(c.content, c.pattern, chunk))
+          << c.content << " chunk " << chunk;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gw
