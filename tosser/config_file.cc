@@ -1,0 +1,346 @@
+#include "tosser/config_file.h"
+
+#include <new>
+
+#include "common/config_block.h"
+#include "common/config_warning.h"
+#include "common/dates.h"
+#include "common/fido_address.h"
+#include "common/host.h"
+#include "common/name_table.h"
+#include "common/text.h"
+#include "tosser/alias_table.h"
+
+namespace quellin {
+
+namespace {
+
+struct ConfigContext {
+  gw::ConfigReader* reader;
+  gw::GatewayLog* log;
+  TosserConfig* config;
+  ConfigFailure* failure;
+  std::string_view line;  // the keyword line being handled
+};
+
+bool Fail(ConfigContext* c, int exit_code, std::string message) {
+  c->failure->exit_code = exit_code;
+  c->failure->message = std::move(message);
+  return false;
+}
+
+bool ReadFailed(ConfigContext* c, int err) {
+  return Fail(c, 4,
+              gw::ErrMessage(err, "Error reading config file " +
+                                      c->config->settings.config_name));
+}
+
+TosserSettings& S(ConfigContext* c) { return c->config->settings; }
+
+enum class ValueKind { kValue, kFlag, kBlock };
+
+using Handler = bool (*)(ConfigContext* c, std::string_view value_text);
+
+bool DoAddress(ConfigContext* c, std::string_view v) {
+  S(c).own_address = gw::ParseFidoAddressNoDomain(v);
+  return true;
+}
+bool DoAlias(ConfigContext* c, std::string_view v) {
+  S(c).alias = gw::LowerCase(gw::ConfigText(v));
+  return true;
+}
+bool DoBadMsg(ConfigContext* c, std::string_view v) {
+  S(c).bad_msg = AreaDirectory(gw::ConfigText(v));
+  return true;
+}
+bool DoHeaderLines(ConfigContext* c, std::string_view v) {
+  const int n = gw::ConfigNumber(v);
+  if (n > 20) S(c).header_lines = n;
+  return true;
+}
+bool DoIgnoreFirst(ConfigContext* c, std::string_view) {
+  S(c).ignore_first = true;
+  return true;
+}
+bool DoInBuffer(ConfigContext* c, std::string_view v) {
+  const int n = gw::ConfigNumber(v);
+  if (n > 512) S(c).in_buffer = n;
+  return true;
+}
+bool DoInFiles(ConfigContext* c, std::string_view v) {
+  S(c).in_files = gw::ConfigText(v);
+  return true;
+}
+bool DoKeepPath(ConfigContext* c, std::string_view) {
+  S(c).keep_path = true;
+  return true;
+}
+bool DoKeepReceived(ConfigContext* c, std::string_view) {
+  S(c).keep_received = true;
+  return true;
+}
+bool DoKeepSubject(ConfigContext* c, std::string_view) {
+  S(c).keep_subject = true;
+  return true;
+}
+bool DoKillCr(ConfigContext* c, std::string_view) {
+  S(c).kill_cr = true;
+  return true;
+}
+bool DoKludge(ConfigContext* c, std::string_view v) {
+  if (S(c).kludges.size() < size_t(kMaxKludgeLines)) {
+    S(c).kludges.push_back(gw::ConfigText(v));
+  }
+  return true;
+}
+bool DoLogFile(ConfigContext* c, std::string_view v) {
+  gw::SetLogName(c->log, gw::LowerCase(gw::ConfigText(v)));
+  return true;
+}
+bool DoMailAttrib(ConfigContext* c, std::string_view v) {
+  S(c).mail_attrib = gw::ConfigNumber(v);
+  return true;
+}
+bool DoMailFrom(ConfigContext* c, std::string_view v) {
+  // Cut so that the name field keeps a NUL after it.
+  S(c).mail_from = gw::ConfigText(v).substr(0, kFidoNameLength);
+  return true;
+}
+bool DoMailFromAddress(ConfigContext* c, std::string_view v) {
+  S(c).mail_from_address = gw::ParseFidoAddressNoDomain(v);
+  return true;
+}
+bool DoMailPath(ConfigContext* c, std::string_view v) {
+  S(c).mail_path = AreaDirectory(gw::ConfigText(v));
+  return true;
+}
+bool DoMailPattern(ConfigContext* c, std::string_view v) {
+  // A pattern of nothing would make every file mail; it is a missing value.
+  const std::string pattern = gw::ConfigText(v);
+  if (pattern.empty()) {
+    gw::WarnMissingValue(c->log, S(c).config_name, c->line);
+    return true;
+  }
+  S(c).mail_pattern = pattern;
+  return true;
+}
+bool DoMailToAddress(ConfigContext* c, std::string_view v) {
+  S(c).mail_to_address = gw::ParseFidoAddressNoDomain(v);
+  return true;
+}
+bool DoMaxFiles(ConfigContext* c, std::string_view v) {
+  const int n = gw::ConfigNumber(v);
+  if (n > 0) S(c).max_files = n;
+  return true;
+}
+bool DoMonthString(ConfigContext* c, std::string_view v) {
+  gw::SetMonthString(v, S(c).config_name, gw::MonthStringWarning::kConsoleLine,
+                     c->log);
+  return true;
+}
+bool DoQuiet(ConfigContext* c, std::string_view) {
+  S(c).verbose = false;
+  return true;
+}
+bool DoSetLocal(ConfigContext* c, std::string_view) {
+  S(c).set_local = true;
+  return true;
+}
+bool DoSummary(ConfigContext* c, std::string_view) {
+  S(c).summary = true;
+  return true;
+}
+bool DoTimeOffset(ConfigContext* c, std::string_view v) {
+  gw::SetTimeOffset(v, S(c).config_name, &S(c).time_offset, c->log);
+  return true;
+}
+
+// The first space or tab of a trimmed block line, npos when none.
+size_t BlockSeparator(std::string_view line) {
+  return line.find_first_of(" \t");
+}
+
+// Reads a block in two passes: counts the lines with a separator (reporting
+// the others as `too_few` + the line, trimmed and lower-cased), lets
+// `allocate` size the table, then hands each such line to `store`.
+template <typename Allocate, typename Store>
+bool ReadBlock(ConfigContext* c, std::string_view too_few, Allocate allocate,
+               Store store) {
+  gw::ConfigBlock block = gw::BeginBlock(c->reader);
+  size_t count = 0;
+  int err = 0;
+  const bool counted = gw::ReadBlockPass(
+      &block,
+      [&](std::string_view raw) {
+        const std::string line = gw::TrimBlanks(raw);
+        if (BlockSeparator(line) != std::string::npos) {
+          ++count;
+        } else {
+          gw::ConfigWarning(c->log,
+                            std::string(too_few) + gw::LowerCase(line));
+        }
+      },
+      &err);
+  if (!counted) return ReadFailed(c, err);
+  if (!allocate(count)) return false;
+  const bool stored = gw::ReadBlockPass(
+      &block,
+      [&](std::string_view raw) {
+        const std::string line = gw::TrimBlanks(raw);
+        const size_t sep = BlockSeparator(line);
+        if (sep != std::string::npos) store(line, sep);
+      },
+      &err);
+  return stored || ReadFailed(c, err);
+}
+
+bool DoNameAliases(ConfigContext* c, std::string_view) {
+  AliasTable& aliases = c->config->aliases;
+  return ReadBlock(
+      c, "Too few parameters - Aliases line: ",
+      [&](size_t count) {
+        try {
+          aliases.clear();
+          aliases.reserve(count);
+        } catch (const std::bad_alloc&) {
+          return Fail(c, 4,
+                      gw::ErrMessage(host::kErrOutOfMemory,
+                                     "Too many namealiases in config file " +
+                                         S(c).config_name + "?"));
+        }
+        return true;
+      },
+      [&](const std::string& line, size_t) { AddAliasLine(line, &aliases); });
+}
+
+bool DoNewsGroups(ConfigContext* c, std::string_view) {
+  std::vector<TossAreaEntry>& areas = c->config->areas.entries;
+  return ReadBlock(
+      c, "Too few parameters - NewsGroups line: ",
+      [&](size_t count) {
+        try {
+          areas.clear();
+          areas.reserve(count + 2);
+          areas.resize(2);
+        } catch (const std::bad_alloc&) {
+          return Fail(c, 4,
+                      gw::ErrMessage(host::kErrOutOfMemory,
+                                     "Too many newsgroups in config file " +
+                                         S(c).config_name + "?"));
+        }
+        return true;
+      },
+      [&](const std::string& raw, size_t sep) {
+        const std::string line = gw::LowerCase(raw);
+        TossAreaEntry e;
+        e.name = line.substr(0, sep);
+        std::string dir = gw::TrimBlanksLeft(line.substr(sep + 1));
+        dir.resize(std::min(dir.size(), dir.find(' ')));
+        e.directory = AreaDirectory(dir);
+        areas.push_back(std::move(e));
+      });
+}
+
+struct Keyword {
+  std::string_view name;
+  ValueKind kind;
+  Handler handler;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"ADDRESS", ValueKind::kValue, DoAddress},
+    {"ALIAS", ValueKind::kValue, DoAlias},
+    {"BADMSG", ValueKind::kValue, DoBadMsg},
+    {"HEADERLINES", ValueKind::kValue, DoHeaderLines},
+    {"IGNOREFIRST", ValueKind::kFlag, DoIgnoreFirst},
+    {"INBUFFER", ValueKind::kValue, DoInBuffer},
+    {"INFILES", ValueKind::kValue, DoInFiles},
+    {"KEEPPATH", ValueKind::kFlag, DoKeepPath},
+    {"KEEPRECEIVED", ValueKind::kFlag, DoKeepReceived},
+    {"KEEPSUBJECT", ValueKind::kFlag, DoKeepSubject},
+    {"KILLCR", ValueKind::kFlag, DoKillCr},
+    {"KLUDGE", ValueKind::kValue, DoKludge},
+    {"LOGFILE", ValueKind::kValue, DoLogFile},
+    {"MAILATTRIB", ValueKind::kValue, DoMailAttrib},
+    {"MAILFROM", ValueKind::kValue, DoMailFrom},
+    {"MAILFROMADDRESS", ValueKind::kValue, DoMailFromAddress},
+    {"MAILPATH", ValueKind::kValue, DoMailPath},
+    {"MAILPATTERN", ValueKind::kValue, DoMailPattern},
+    {"MAILTOADDRESS", ValueKind::kValue, DoMailToAddress},
+    {"MAXFILES", ValueKind::kValue, DoMaxFiles},
+    {"MONTHSTRING", ValueKind::kValue, DoMonthString},
+    {"QUIET", ValueKind::kFlag, DoQuiet},
+    {"SETLOCAL", ValueKind::kFlag, DoSetLocal},
+    {"SUMMARY", ValueKind::kFlag, DoSummary},
+    {"TIMEOFFSET", ValueKind::kValue, DoTimeOffset},
+    {"BEGIN_NAMEALIASES", ValueKind::kBlock, DoNameAliases},
+    {"BEGIN_NEWSGROUPS", ValueKind::kBlock, DoNewsGroups},
+};
+
+const Keyword* FindKeyword(std::string_view name) {
+  for (const Keyword& k : kKeywords) {
+    if (k.name == name) return &k;
+  }
+  return nullptr;
+}
+
+bool IsZero(const gw::FidoAddress& a) {
+  return a.zone == 0 && a.net == 0 && a.node == 0 && a.point == 0;
+}
+
+std::string_view AreaName(const TossAreaEntry& e) { return e.name; }
+
+}  // namespace
+
+std::string ConfigNameFromCommandLine(std::string_view command_tail) {
+  const std::string name = gw::TrimRight(gw::TrimLeft(command_tail));
+  if (name.empty()) return std::string(kDefaultConfigName);
+  if (name[0] == '/' && name.find('/', 1) != std::string::npos) return name;
+  return gw::UpperCase(name);
+}
+
+std::string AreaDirectory(std::string_view text) {
+  std::string dir(text);
+  if (!dir.empty() && !host::EndsWithSeparator(dir)) {
+    dir.push_back(host::SeparatorFor(dir));
+  }
+  return dir;
+}
+
+bool ReadTosserConfig(gw::ConfigReader* reader, gw::GatewayLog* log,
+                      TosserConfig* config, ConfigFailure* failure) {
+  ConfigContext c{reader, log, config, failure, {}};
+  TosserSettings& s = config->settings;
+  std::string line;
+  std::string keyword;
+  std::string value_text;
+  int err = 0;
+  while (gw::NextConfigLine(reader, &line, &err)) {
+    if (!gw::SplitConfigLine(line, &keyword, &value_text)) continue;
+    const Keyword* k = FindKeyword(keyword);
+    if (k == nullptr) {
+      gw::WarnUnrecognized(log, s.config_name, line);
+      continue;
+    }
+    if (k->kind == ValueKind::kValue && gw::MissingValue(value_text)) {
+      gw::WarnMissingValue(log, s.config_name, line);
+      continue;
+    }
+    c.line = line;
+    if (!k->handler(&c, value_text)) return false;
+  }
+  if (err != 0) return ReadFailed(&c, err);
+
+  std::vector<TossAreaEntry>& areas = config->areas.entries;
+  if (areas.size() < 2) areas.resize(2);
+  Area(&config->areas, kNetmailArea) = {"NetMail Area", s.mail_path, 0, 0};
+  Area(&config->areas, kBadMessagesArea) = {"Bad Messages Area!", s.bad_msg,
+                                            0, 0};
+  if (IsZero(s.mail_from_address)) s.mail_from_address = s.own_address;
+  if (IsZero(s.mail_to_address)) s.mail_to_address = s.own_address;
+  SortAliases(&config->aliases);
+  gw::GapSort(areas.data() + 2, areas.size() - 2, AreaName);
+  return true;
+}
+
+}  // namespace quellin

@@ -1,0 +1,204 @@
+#include "tosser/inbound_file.h"
+
+#include "common/host.h"
+#include "common/stored_message.h"
+#include "common/text.h"
+#include "tosser/area_targets.h"
+
+namespace quellin {
+
+namespace {
+
+constexpr std::string_view kIndent = "            ";
+
+bool Fail(TossFailure* f, int exit_code, std::string message) {
+  f->exit_code = exit_code;
+  f->message = std::move(message);
+  return false;
+}
+
+bool Failed(TossRun* run, const WriteFailure& w, TossFailure* f) {
+  DiscardMessages(run->messages);
+  return Fail(f, w.exit_code, w.message);
+}
+
+void StartArticle(TossRun* run, const gw::BatchEvent& ev) {
+  const TosserSettings& s = run->config->settings;
+  TosserArticle& a = run->article;
+  gw::StoredMessageHeader& h = a.header;
+  ResetArticle(&a, ev.mail ? ArticleKind::kMail : ArticleKind::kNews);
+  a.headers = &run->reader->headers;
+  const gw::FidoAddress* from = &s.own_address;
+  const gw::FidoAddress* to = &s.own_address;
+  if (ev.mail) {
+    gw::SetField(&h.fromName, s.mail_from);
+    gw::FillField(&h.toName, '\0');
+    from = &s.mail_from_address;
+    to = &s.mail_to_address;
+    h.attribute = s.mail_attrib;
+  } else {
+    a.announced_length = gw::NumberText(ev.length);
+    gw::FillField(&h.fromName, ' ');
+    gw::SetField(&h.toName, "All");
+    h.attribute = s.set_local ? gw::kAttrSent | gw::kAttrLocal : gw::kAttrSent;
+  }
+  h.origZone = from->zone;
+  h.origNet = from->net;
+  h.origNode = from->node;
+  h.origPoint = from->point;
+  h.destZone = to->zone;
+  h.destNet = to->net;
+  h.destNode = to->node;
+  h.destPoint = to->point;
+}
+
+// The headers are complete: convert them, choose the targets and begin the
+// messages.
+bool DecideArticle(TossRun* run, TossFailure* failure) {
+  const TosserSettings& s = run->config->settings;
+  TosserArticle& a = run->article;
+  const bool news = a.kind == ArticleKind::kNews;
+  std::string shown;
+  ConvertHeaders(run->rules, &a, s.verbose ? &shown : nullptr);
+  if (news && s.verbose) {
+    host::ConsoleLine(shown + " (Len =" + a.announced_length + ")");
+    if (a.cancel) {
+      host::ConsoleLine(std::string(kIndent) + "Cancellation message received");
+    }
+  }
+  const Routing routing = ChooseTargets(s, run->config->areas, &a);
+  if (routing == Routing::kDuplicate && s.verbose) {
+    host::ConsoleLine(std::string(kIndent) +
+                      "Duplicate message discarded (we are already in Path "
+                      "line)!");
+  }
+  if (a.targets.empty()) {
+    if (s.summary) ++run->discarded;
+    return true;
+  }
+  WriteFailure w;
+  if (!StartMessages(&run->write, a, run->messages, &w)) {
+    return Failed(run, w, failure);
+  }
+  return true;
+}
+
+bool EndArticle(TossRun* run, TossFailure* failure) {
+  WriteFailure w;
+  if (!CloseMessages(run->messages, &w)) return Failed(run, w, failure);
+  return true;
+}
+
+// Reads the articles of the open reader.  *found is set when an article
+// (batch line or mail line) was met.
+bool TossArticles(TossRun* run, bool* found, TossFailure* failure) {
+  gw::ArticleReader* r = run->reader;
+  gw::BatchEvent ev;
+  std::string err;
+  WriteFailure w;
+  for (;;) {
+    if (!gw::NextEvent(r, &ev, &err)) {
+      DiscardMessages(run->messages);
+      return Fail(failure, 5, err);
+    }
+    const bool news = run->article.kind == ArticleKind::kNews;
+    switch (ev.kind) {
+      case gw::BatchEventKind::kStartOfArticle:
+        if (!EndArticle(run, failure)) return false;
+        *found = true;
+        StartArticle(run, ev);
+        break;
+      case gw::BatchEventKind::kEndOfHeaders:
+        if (!DecideArticle(run, failure)) return false;
+        if (news && ev.remaining <= 0 && !EndArticle(run, failure)) {
+          return false;
+        }
+        break;
+      case gw::BatchEventKind::kBodyLine:
+        if (ev.partial) {
+          if (!WriteBodyPiece(run->messages, ev.line, &w)) {
+            return Failed(run, w, failure);
+          }
+          break;
+        }
+        if (!WriteBodyLines(run->messages, ev.line_lf, &w)) {
+          return Failed(run, w, failure);
+        }
+        if (news && ev.remaining <= 0 && !EndArticle(run, failure)) {
+          return false;
+        }
+        break;
+      case gw::BatchEventKind::kEndOfBatch:
+        if (!EndArticle(run, failure)) return false;
+        if (ev.cut_short && news) {
+          host::ConsoleLine();
+          gw::ReportError(run->log, "ERROR in format of file: " + r->file_name);
+        }
+        return true;
+    }
+  }
+}
+
+}  // namespace
+
+bool TossFile(TossRun* run, const std::string& directory,
+              const std::string& name, TossFailure* failure) {
+  const TosserSettings& s = run->config->settings;
+  gw::GatewayLog* log = run->log;
+  const std::string path = directory + name;
+  if (s.verbose) host::ConsoleLine();
+  std::string err;
+  if (!gw::OpenArticleReader(run->reader, path, name, s.in_buffer, &err)) {
+    return Fail(failure, 5, err);
+  }
+  const bool empty = run->reader->input.status == 0;
+  bool found = false;
+  if (empty) {
+    gw::ReportError(log, "File " + name + " was apparently empty");
+  } else {
+    log->flag = ":";
+    log->message = "Processing inbound file: " + path;
+    if (s.verbose) host::ConsoleLine(log->message);
+    if (s.summary) gw::LogLine(log);
+    if (!TossArticles(run, &found, failure)) return false;
+  }
+  gw::CloseArticleReader(run->reader);
+  if (!empty && !found) {
+    gw::ReportError(log, "No news batch or mail found in " + path +
+                             " - file kept");
+    return true;
+  }
+  if (s.verbose) host::ConsoleLine("Deleting inbound file: " + path);
+  int del_err = 0;
+  if (!host::DeleteFile(path, &del_err)) {
+    // Left in place, the file would be tossed again by the next run.
+    log->exit_code = 5;
+    gw::ReportError(log,
+                    gw::ErrMessage(del_err, "Can't delete inbound file " + path));
+  }
+  if (s.summary) LogFileSummary(run);
+  return true;
+}
+
+void LogFileSummary(TossRun* run) {
+  gw::GatewayLog* log = run->log;
+  for (TossAreaEntry& e : run->config->areas.entries) {
+    if (e.count <= 0) continue;
+    log->flag = ":";
+    log->message = gw::DecimalText(e.count) + " message" +
+                   (e.count == 1 ? "" : "s") + " to " + e.name;
+    gw::LogLine(log);
+    e.count = 0;
+  }
+  if (run->discarded > 0) {
+    std::string n = gw::DecimalText(run->discarded);
+    if (n.size() < 5) n.insert(0, 5 - n.size(), ' ');
+    log->flag = ":";
+    log->message = "Discarded" + n + " duplicate or bad message" +
+                   (run->discarded == 1 ? "" : "s");
+    gw::LogLine(log);
+    run->discarded = 0;
+  }
+}
+
+}  // namespace quellin

@@ -1,0 +1,59 @@
+// Tossing one inbound file: an rnews batch of Usenet articles, or one mail
+// message (a file whose first article line begins with the mail pattern).
+//
+// Each article's header lines are gathered and converted; the article then
+// goes to its target areas (news: the areas of its newsgroups, unless it is
+// a duplicate; mail: the netmail area; what goes nowhere: the bad messages
+// area when there is one, otherwise it is discarded), and its body streams
+// into all its messages at once.  When the file is done it is deleted and,
+// with SUMMARY, the counts of messages per area and of discarded articles
+// are logged.
+//
+// A file in which no article is found (no batch line, and no mail line) is
+// reported and kept: it may be a batch still compressed, or mail that waits
+// for a netmail area.  An empty file is reported and deleted.  A file that
+// ends inside a news article is reported as a format error; what was
+// written of that article stays.
+#ifndef TOSSER_INBOUND_FILE_H_
+#define TOSSER_INBOUND_FILE_H_
+
+#include <string>
+
+#include "common/gateway_log.h"
+#include "common/news_batch.h"
+#include "tosser/header_convert.h"
+#include "tosser/message_set.h"
+#include "tosser/tosser_article.h"
+#include "tosser/tosser_config.h"
+
+namespace quellin {
+
+// Everything the tossing needs for the run.
+struct TossRun {
+  TosserConfig* config = nullptr;
+  gw::GatewayLog* log = nullptr;
+  gw::ArticleReader* reader = nullptr;  // header store sized for the run
+  HeaderRules rules;
+  WriteContext write;
+  MessageSet* messages = nullptr;
+  TosserArticle article;
+  int discarded = 0;  // news articles that went nowhere (with SUMMARY)
+};
+
+struct TossFailure {
+  int exit_code = 0;
+  std::string message;  // complete text for the fatal error
+};
+
+// Tosses `directory` + `name` and deletes it.  Returns false with *failure
+// filled when the run must end; the file then stays, and the messages of
+// the article being written are removed.
+bool TossFile(TossRun* run, const std::string& directory,
+              const std::string& name, TossFailure* failure);
+
+// The file summary records (flag ":"), then the counts start again.
+void LogFileSummary(TossRun* run);
+
+}  // namespace quellin
+
+#endif  // TOSSER_INBOUND_FILE_H_
