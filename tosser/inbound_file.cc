@@ -141,6 +141,28 @@ bool TossArticles(TossRun* run, bool* found, TossFailure* failure) {
 
 }  // namespace
 
+void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
+                gw::ArticleReader* reader, MessageSet* messages, TossRun* run) {
+  const TosserSettings& s = config->settings;
+  run->config = config;
+  run->log = log;
+  run->reader = reader;
+  run->messages = messages;
+  run->rules = MakeHeaderRules(*config, log->month_string);
+  run->write.settings = &s;
+  run->write.areas = &config->areas;
+  run->write.log = log;
+  run->write.news_kludges = NewsKludgeLines(s.kludges);
+  run->write.mail_kludges =
+      MailKludgeLines(s.mail_from_address, s.mail_to_address);
+  reader->log = log;
+  reader->input.kill_cr = s.kill_cr;
+  // Body lines may come as runs of whole lines.
+  reader->body_runs = true;
+  reader->mail_pattern = s.mail_path.empty() ? "" : s.mail_pattern;
+  gw::ResetHeaderStore(&reader->headers, s.header_lines);
+}
+
 bool TossFile(TossRun* run, const std::string& directory,
               const std::string& name, TossFailure* failure) {
   const TosserSettings& s = run->config->settings;

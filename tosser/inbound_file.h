@@ -45,6 +45,12 @@ struct TossFailure {
   std::string message;  // complete text for the fatal error
 };
 
+// Wires a run together once the configuration has been read: the header
+// rules, the prepared kludge lines, and the reader's settings (KILLCR,
+// HEADERLINES, the mail pattern when there is a netmail area).
+void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
+                gw::ArticleReader* reader, MessageSet* messages, TossRun* run);
+
 // Tosses `directory` + `name` and deletes it.  Returns false with *failure
 // filled when the run must end; the file then stays, and the messages of
 // the article being written are removed.

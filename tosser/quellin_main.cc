@@ -14,7 +14,6 @@
 #include "common/news_batch.h"
 #include "common/text.h"
 #include "tosser/config_file.h"
-#include "tosser/header_convert.h"
 #include "tosser/inbound_file.h"
 #include "tosser/message_set.h"
 #include "tosser/tosser_config.h"
@@ -62,18 +61,6 @@ int main(int argc, char** argv) {
                                 " - articles are not tested for duplicates");
   }
 
-  run.config = &config;
-  run.log = &log;
-  run.reader = &reader;
-  run.messages = &messages;
-  run.rules = quellin::MakeHeaderRules(config, log.month_string);
-  run.write.settings = &s;
-  run.write.areas = &config.areas;
-  run.write.log = &log;
-  run.write.news_kludges = quellin::NewsKludgeLines(s.kludges);
-  run.write.mail_kludges =
-      quellin::MailKludgeLines(s.mail_from_address, s.mail_to_address);
-
   if (s.in_files.empty()) {
     gw::FatalError(&log, 2, "Invalid filespec given in config file");
   }
@@ -97,12 +84,7 @@ int main(int argc, char** argv) {
     log.exit_code = 3;
   }
 
-  reader.log = &log;
-  reader.input.kill_cr = s.kill_cr;
-  reader.body_runs = true;
-  if (!s.mail_path.empty()) reader.mail_pattern = s.mail_pattern;
-  gw::ResetHeaderStore(&reader.headers, s.header_lines);
-
+  quellin::PrepareRun(&config, &log, &reader, &messages, &run);
   for (const std::string& name : names) {
     quellin::TossFailure failure;
     if (!quellin::TossFile(&run, directory, name, &failure)) {

@@ -1,0 +1,67 @@
+#include "tosser/inbound_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/test_support.h"
+
+namespace quellin {
+namespace {
+
+using testing_support::ListDir;
+using testing_support::MakeDirs;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+int g_writes = 0;
+
+// Fails the second write into a message of area b: in the middle of the
+// article's body, after both messages have been begun.
+int FailBodyWrite(host::Op op, std::string_view path) {
+  if (op != host::Op::kWrite || path.find("/b/") == std::string_view::npos ||
+      path.ends_with("1.msg") || path.ends_with("1.MSG")) {
+    return 0;
+  }
+  return ++g_writes == 2 ? host::kErrDiskFull : 0;
+}
+
+TEST(InboundFileTest, WriteFailureLeavesNoHalfMessageAndKeepsTheFile) {
+  TempDir t;
+  MakeDirs(t / "a");
+  MakeDirs(t / "b");
+  MakeDirs(t / "in");
+  std::string text = "Newsgroups: comp.a,comp.b\n\n";
+  for (int i = 0; i < 5000; ++i) text += std::string(40, 'x') + "\n";
+  const std::string batch =
+      "#! rnews " + std::to_string(text.size()) + "\n" + text;
+  WriteFile(t / "in/n", batch);
+
+  static TosserConfig config;
+  config.settings.verbose = false;
+  config.areas.entries = {{"NetMail Area", "", 0, 0},
+                          {"Bad Messages Area!", "", 0, 0},
+                          {"comp.a", t / "a/", 0, 0},
+                          {"comp.b", t / "b/", 0, 0}};
+  static gw::GatewayLog log;
+  static gw::ArticleReader reader;
+  static MessageSet messages;
+  static TossRun run;
+  PrepareRun(&config, &log, &reader, &messages, &run);
+
+  host::SetFaultHook(FailBodyWrite);
+  TossFailure failure;
+  const bool ok = TossFile(&run, t / "in/", "n", &failure);
+  host::SetFaultHook(nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(6, failure.exit_code);
+  EXPECT_EQ("(Err = 61) Error while writing message", failure.message);
+  // Only the high-water marks remain; the inbound file is untouched.
+  EXPECT_EQ((std::vector<std::string>{"1.msg"}), ListDir(t / "a"));
+  EXPECT_EQ((std::vector<std::string>{"1.msg"}), ListDir(t / "b"));
+  EXPECT_EQ(batch, ReadFile(t / "in/n"));
+}
+
+}  // namespace
+}  // namespace quellin

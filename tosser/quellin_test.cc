@@ -1,0 +1,585 @@
+// Black-box runs of the built quellin in temporary boards.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/stored_message.h"
+#include "common/test_support.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ListDir;
+using testing_support::MakeDirs;
+using testing_support::MaskLogDates;
+using testing_support::ReadFile;
+using testing_support::RunBuilt;
+using testing_support::RunResult;
+using testing_support::SetMTime;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::string kBanner = "\r\n\r\nPallamar Quellin MS-DOS v0.83\r\n\r\n";
+const std::string kFinished = "\r\nFinished!\r\n\r\n\r\n";
+const std::string kEnd = "\r\n\r\n";
+const std::string kIndent = "            ";
+const std::string kDuplicate =
+    kIndent + "Duplicate message discarded (we are already in Path line)!\r\n";
+
+std::string LogRecord(const std::string& flag, const std::string& message) {
+  return flag + " DD MMM HH:MM:SS QUELLIN " + message + "\r\n";
+}
+const std::string kBegin = LogRecord("+", "Begin version 0.83");
+
+std::string Lines(const std::vector<std::string>& lines, const char* end) {
+  std::string text;
+  for (const std::string& l : lines) text += l + end;
+  return text;
+}
+
+// One article in batch form; the announced length is the true one plus
+// `delta`.
+std::string Article(const std::vector<std::string>& headers,
+                    const std::vector<std::string>& body, int delta = 0) {
+  const std::string text = Lines(headers, "\n") + "\n" + Lines(body, "\n");
+  return "#! rnews " + std::to_string(int(text.size()) + delta) + "\n" + text;
+}
+
+std::string Pad(std::string s, size_t n, char c = '\0') {
+  s.resize(n, c);
+  return s;
+}
+
+struct Address {
+  int16_t zone, net, node, point;
+};
+
+// The bytes of a stored message: the header fields as given (text fields
+// padded with NUL bytes unless given whole), then the text.
+struct Message {
+  std::string from = Pad("", 36, ' ');
+  std::string to = "All";
+  std::string subject = Pad("", 72, ' ');
+  std::string date = Pad("", 20, ' ');
+  Address orig{1, 234, 5, 0};
+  Address dest{1, 234, 5, 0};
+  int16_t attribute = 8;
+  std::string text;
+  std::string Bytes() const {
+    gw::StoredMessageHeader h;
+    gw::SetField(&h.fromName, from);
+    gw::SetField(&h.toName, to);
+    gw::SetField(&h.subject, subject);
+    gw::SetField(&h.dateTime, date);
+    h.origZone = orig.zone;
+    h.origNet = orig.net;
+    h.origNode = orig.node;
+    h.origPoint = orig.point;
+    h.destZone = dest.zone;
+    h.destNet = dest.net;
+    h.destNode = dest.node;
+    h.destPoint = dest.point;
+    h.attribute = attribute;
+    std::string bytes;
+    h.EncodeTo(&bytes);
+    return bytes + text;
+  }
+};
+
+// Message text: lines each ended by CR.
+std::string Text(const std::vector<std::string>& lines) {
+  return Lines(lines, "\r");
+}
+
+const std::vector<std::string> kAreas = {
+    "BEGIN_NEWSGROUPS",
+    "Comp.Lang.C  msg/clang  further words",
+    "comp.foo\tmsg/foo",
+    "end",
+};
+
+// A board: a temporary directory with in/, the area directories msg/clang,
+// msg/foo, net and bad, a configuration and the log file "log".
+struct Board {
+  TempDir dir;
+  long long mtime = 1700000000;
+  Board() {
+    for (const char* d : {"in", "msg/clang", "msg/foo", "net", "bad"}) {
+      MakeDirs(dir / d);
+    }
+  }
+  // The usual settings, then `extra`, then the blocks.
+  void Config(const std::vector<std::string>& extra = {},
+              const std::vector<std::string>& blocks = kAreas) {
+    std::vector<std::string> lines = {"LOGFILE log", "ADDRESS 1:234/5",
+                                      "ALIAS mysys", "INFILES in/*.*",
+                                      "MAILPATH net"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    lines.insert(lines.end(), blocks.begin(), blocks.end());
+    WriteFile(dir / "Quellin.Cfg", Lines(lines, "\r\n"));
+  }
+  // Inbound files arrive one second apart, in the order given.
+  void Inbound(const std::string& name, const std::string& bytes) {
+    WriteFile(dir / ("in/" + name), bytes);
+    SetMTime(dir / ("in/" + name), mtime++);
+  }
+  RunResult Run(const std::vector<std::string>& env = {}) {
+    std::vector<std::string> e = env;
+    if (e.empty() || e[0].rfind("TZ=", 0) != 0) e.push_back("TZ=UTC");
+    return RunBuilt("quellin", {}, dir.path, e);
+  }
+  std::string Log() { return MaskLogDates(ReadFile(dir / "log")); }
+  std::string File(const std::string& name) { return ReadFile(dir / name); }
+  bool Has(const std::string& name) { return Exists(dir / name); }
+  gw::StoredMessageHeader Header(const std::string& name) {
+    gw::StoredMessageHeader h;
+    EXPECT_TRUE(h.DecodeFrom(File(name))) << name;
+    return h;
+  }
+};
+
+std::string Field(const std::array<char, 36>& f) {
+  return std::string(f.data(), f.size());
+}
+
+TEST(QuellinTest, TwoArticlesIntoTwoAreasWithHighWaterMarks) {
+  Board b;
+  b.Config({"SUMMARY", "KLUDGE AREA:CLANG", "KLUDGE  PID: x "});
+  const std::string a1 = Article(
+      {"Path: news!other", "From: John Smith <js@x.org>",
+       "Newsgroups: comp.lang.c", "Subject: Hello", "Xref: x comp.lang.c:1",
+       "Date: Sun, 07 Mar 1993 14:02:33 -0500"},
+      {"first line   ", "   ", "", "last"});
+  const std::string a2 = Article(
+      {"Newsgroups: comp.foo", "Subject: Second"}, {"body"});
+  b.Inbound("b1", a1 + a2);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/b1\r\n" +
+                "Newsgroups: comp.lang.c (Len = " +
+                std::to_string(a1.size() - a1.find('\n') - 1) + ")\r\n" +
+                kIndent + "Tossing message to msg/clang/2.MSG\r\n" +
+                "Newsgroups: comp.foo (Len = 43)\r\n" + kIndent +
+                "Tossing message to msg/foo/2.MSG\r\n" +
+                "Deleting inbound file: in/b1\r\n" + kFinished,
+            r.out);
+  EXPECT_EQ(kBegin + LogRecord(":", "Processing inbound file: in/b1") +
+                LogRecord(":", "1 message to comp.foo") +
+                LogRecord(":", "1 message to comp.lang.c") +
+                LogRecord("+", "End (0)"),
+            b.Log());
+  EXPECT_FALSE(b.Has("in/b1"));
+  Message m1;
+  m1.from = "John Smith";
+  m1.subject = "Hello";
+  m1.date = "07 Mar 93  19:02:33";
+  m1.text = Text({"\x01" "AREA:CLANG", "\x01PID: x",
+                  "From: John Smith <js@x.org>", "Newsgroups: comp.lang.c",
+                  "Date: Sun, 07 Mar 1993 14:02:33 -0500", "", "first line",
+                  "", "", "last"});
+  EXPECT_EQ(m1.Bytes(), b.File("msg/clang/2.msg"));
+  Message m2;
+  m2.subject = "Second";
+  m2.text = Text({"\x01" "AREA:CLANG", "\x01PID: x", "Newsgroups: comp.foo",
+                  "", "body"});
+  EXPECT_EQ(m2.Bytes(), b.File("msg/foo/2.msg"));
+  for (const char* area : {"msg/clang", "msg/foo"}) {
+    EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
+              ListDir(b.dir / area));
+    const std::string hwm = b.File(std::string(area) + "/1.msg");
+    gw::StoredMessageHeader h;
+    ASSERT_TRUE(h.DecodeFrom(hwm));
+    EXPECT_EQ(Pad("Pallamar Quellin", 36), Field(h.fromName));
+    EXPECT_EQ(1, h.replyTo);
+    EXPECT_EQ(234, h.origNet);
+    EXPECT_EQ(
+        "Please ignore this message - it contains the High Water Mark "
+        "created by\rPallamar Quellin MS-DOS v0.83\r\r",
+        hwm.substr(190));
+  }
+
+  // The next run numbers on from the messages in the area.
+  b.Inbound("b2", a2);
+  EXPECT_EQ(0, b.Run().status);
+  EXPECT_EQ(m2.Bytes(), b.File("msg/foo/3.msg"));
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg", "3.msg"}),
+            ListDir(b.dir / "msg/foo"));
+}
+
+TEST(QuellinTest, CrosspostsAndAGroupNamedTwice) {
+  Board b;
+  b.Config({"QUIET"});
+  b.Inbound("b1", Article({"Newsgroups: comp.foo,Comp.Lang.C , alt.none,"
+                           "comp.foo"},
+                          {"text"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + kEnd, r.out);
+  Message m;
+  m.text = Text({"Newsgroups: comp.foo,Comp.Lang.C , alt.none,comp.foo", "",
+                 "text"});
+  EXPECT_EQ(m.Bytes(), b.File("msg/foo/2.msg"));
+  EXPECT_EQ(m.Bytes(), b.File("msg/foo/3.msg"));
+  EXPECT_EQ(m.Bytes(), b.File("msg/clang/2.msg"));
+}
+
+TEST(QuellinTest, NewsHeadersKeptDroppedAndFolded) {
+  Board b;
+  b.Config({"KEEPPATH"});
+  const std::string subject71(71, 's');
+  const std::string subject72 = std::string(71, 't') + "u";
+  std::string path = "Path: ";
+  for (int i = 0; i < 11; ++i) path += "aaaaaaaa!";
+  path += "end";
+  std::string refs = "References: ";
+  const std::string id = "<abcdefghijklmnop@x>";
+  for (int i = 0; i < 9; ++i) refs += id;
+  const std::string message_id = "Message-ID: <" + std::string(76, 'm') + ">";
+  const std::string a1 =
+            Article({path, "From: a@b.c", "Newsgroups: comp.foo",
+                     "Subject: " + subject71, "Message-ID: <1@x>",
+                     "Organization: Org", "Lines: 1", "Xref: x comp.foo:1",
+                     "X-Newsreader: y", "Received: from x", "Control: Cancel <1@y>",
+                     "Subject:NoSpace"},
+                    {"b"});
+  b.Inbound("b1", a1 + Article({"Newsgroups: comp.foo",
+                                "Subject: " + subject72, refs, message_id},
+                               {"c"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos,
+            r.out.find(" (Len = " +
+                       std::to_string(a1.size() - a1.find('\n') - 1) +
+                       ")\r\n" + kIndent +
+                       "Cancellation message received\r\n"))
+      << r.out;
+  Message m1;
+  m1.from = "a";
+  m1.subject = subject71;
+  m1.text = Text({"Path: aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!"
+                  "aaaaaaaa!\r aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!end",
+                  "From: a@b.c", "Newsgroups: comp.foo", "Message-ID: <1@x>",
+                  "Organization: Org", "Lines: 1", "Control: Cancel <1@y>", "",
+                  "b"});
+  EXPECT_EQ(m1.Bytes(), b.File("msg/foo/2.msg"));
+  Message m2;
+  m2.subject = std::string(71, 't');
+  m2.text = Text({"Newsgroups: comp.foo", "Subject: " + subject72,
+                  "References: " + id + " " + id + " " + id + "\r " + id + " " +
+                      id + " " + id + "\r " + id + " " + id + " " + id,
+                  "Message-ID:\r <" + std::string(76, 'm') + ">", "", "c"});
+  EXPECT_EQ(m2.Bytes(), b.File("msg/foo/3.msg"));
+}
+
+TEST(QuellinTest, MailWithKludgeLinesAndRecipients) {
+  Board b;
+  b.Config({"MAILFROMADDRESS 1:234/5.6", "MAILTOADDRESS 2:345/6",
+            "MAILFROM Gateway", "MAILATTRIB 257", "KLUDGE NEWS ONLY",
+            "BEGIN_NAMEALIASES", "jane@d.org Jane Doe", "@d.org\tC", "end"});
+  const std::vector<std::string> headers = {
+      "From: someone@x.org", "Subject: Hi", "Path: a!b", "Received: by x",
+      "Xref: y", "X-Mailer: z", "Newsgroups: comp.foo"};
+  struct Case {
+    std::vector<std::string> recipients;
+    std::string to;
+  } cases[] = {
+      {{"To: nobody@x.org, bob.smith@d.org"}, "Bob smith"},
+      {{"To: Jane <jane@x.org>"}, "<unknown at this site>"},
+      {{"To: nobody@x.org", "Cc: jane@d.org"}, "Jane"},
+      {{"To: jane@x.org (Jane)", "Cc: nobody@d.org", "To: a.b@d.org"}, "A b"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> h = headers;
+    h.insert(h.end(), c.recipients.begin(), c.recipients.end());
+    b.Inbound("m", "From someone@x.org Sun Mar  7 14:02:33 1993\n" +
+                       Lines(h, "\n") + "\nbody \x01INTL 1:1/1 2:2/2\n" +
+                       "\x01" "FMPT 9\n" + "From here on\n");
+    const RunResult r = b.Run();
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/m\r\n" + kIndent +
+                  "Tossing message to net\\1.MSG\r\n" +
+                  "Deleting inbound file: in/m\r\n" + kFinished,
+              r.out);
+    Message m;
+    m.from = "Gateway";
+    m.to = c.to;
+    m.subject = "Hi";
+    m.orig = {1, 234, 5, 6};
+    m.dest = {2, 345, 6, 0};
+    m.attribute = 257;
+    std::vector<std::string> kept = {"\x01INTL 2:345/6 1:234/5",
+                                     "\x01" "FMPT 6", "From: someone@x.org",
+                                     "Xref: y", "X-Mailer: z",
+                                     "Newsgroups: comp.foo"};
+    kept.insert(kept.end(), c.recipients.begin(), c.recipients.end());
+    kept.insert(kept.end(),
+                {"", "body @INTL 1:1/1 2:2/2", "@FMPT 9", "From here on"});
+    m.text = Text(kept);
+    EXPECT_EQ(m.Bytes(), b.File("net/1.msg")) << c.to;
+    std::remove((b.dir / "net/1.msg").c_str());
+  }
+}
+
+TEST(QuellinTest, MailAddressesDefaultToTheOwnAddress) {
+  Board b;
+  b.Config({"ADDRESS 1:234/5.6", "QUIET", "MAILPATTERN  Mail:  "});
+  b.Inbound("m", "junk\nMail: x\nTo: a\n\nbody\n");
+  EXPECT_EQ(0, b.Run().status);
+  Message m;
+  m.from = "UUCP";
+  m.to = "<unknown at this site>";
+  m.orig = {1, 234, 5, 6};
+  m.dest = {1, 234, 5, 6};
+  m.attribute = 0;
+  m.text = Text({"\x01" "FMPT 6", "\x01TOPT 6", "To: a", "", "body"});
+  EXPECT_EQ(m.Bytes(), b.File("net/1.msg"));
+}
+
+TEST(QuellinTest, SenderNamesAndDates) {
+  struct Case {
+    std::string from;
+    std::string name;
+  } cases[] = {
+      {"John Smith <js@x.org>", "John Smith"},
+      {"js@x.org (John Smith)", "John Smith"},
+      {"<js@x.org>", "js"},
+      {"john.smith@x.org", "john smith"},
+      {"\"Smith, John\" <js@x.org>", "Smith, John"},
+      {"/C=US/PN=Mary_Jones/O=Acme", "Mary Jones"},
+      {"(comment) Name <n@x.org>", "(comment) Name"},
+      {std::string(40, 'n'), std::string(35, 'n')},
+  };
+  Board b;
+  b.Config({"QUIET", "TIMEOFFSET 300"});
+  std::string batch;
+  for (const Case& c : cases) {
+    batch += Article({"From: " + c.from, "Newsgroups: comp.foo",
+                      "Date: Sun, 07 Mar 1993 14:02:33 -0500"},
+                     {});
+  }
+  b.Inbound("b", batch);
+  EXPECT_EQ(0, b.Run().status);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const gw::StoredMessageHeader h =
+        b.Header("msg/foo/" + std::to_string(i + 2) + ".msg");
+    EXPECT_EQ(Pad(cases[i].name, 36), Field(h.fromName)) << cases[i].from;
+    EXPECT_EQ(Pad("07 Mar 93  14:02:33", 20),
+              std::string(h.dateTime.data(), 20));
+  }
+  // The offset from TZ when no TIMEOFFSET line is given.
+  Board t;
+  t.Config({"QUIET"});
+  t.Inbound("b", Article({"Newsgroups: comp.foo",
+                          "Date: Sun, 07 Mar 1993 20:02:33 GMT"},
+                         {}));
+  EXPECT_EQ(0, t.Run({"TZ=EST5EDT"}).status);
+  EXPECT_EQ(Pad("07 Mar 93  15:02:33", 20),
+            std::string(t.Header("msg/foo/2.msg").dateTime.data(), 20));
+}
+
+TEST(QuellinTest, DuplicatesBadMessagesAndDiscards) {
+  const std::string batch =
+      Article({"Path: news!mysys!other", "Newsgroups: comp.foo"}, {"1"}) +
+      Article({"Path: news!mysystem!other", "Newsgroups: comp.foo"}, {"2"}) +
+      Article({"Path: mysys!other", "Newsgroups: comp.foo"}, {"3"}) +
+      Article({"Path: mysys!other", "Newsgroups: alt.none"}, {"4"});
+  {
+    Board b;
+    b.Config({"BADMSG bad", "SUMMARY"});
+    b.Inbound("b", batch);
+    const RunResult r = b.Run();
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/b\r\n" +
+                  "Newsgroups: comp.foo (Len = 47)\r\n" + kDuplicate +
+                  kIndent + "Tossing message to bad\\2.MSG\r\n" +
+                  "Newsgroups: comp.foo (Len = 50)\r\n" + kIndent +
+                  "Tossing message to msg/foo/2.MSG\r\n" +
+                  "Newsgroups: comp.foo (Len = 42)\r\n" + kDuplicate +
+                  kIndent + "Tossing message to bad\\3.MSG\r\n" +
+                  "Newsgroups: alt.none (Len = 42)\r\n" + kIndent +
+                  "Tossing message to bad\\4.MSG\r\n" +
+                  "Deleting inbound file: in/b\r\n" + kFinished,
+              r.out);
+    EXPECT_EQ(kBegin + LogRecord(":", "Processing inbound file: in/b") +
+                  LogRecord(":", "3 messages to Bad Messages Area!") +
+                  LogRecord(":", "1 message to comp.foo") +
+                  LogRecord("+", "End (0)"),
+              b.Log());
+    // News into the bad messages area makes it an echo area.
+    EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg", "3.msg", "4.msg"}),
+              ListDir(b.dir / "bad"));
+  }
+  {
+    Board b;
+    b.Config({"IGNOREFIRST", "SUMMARY", "QUIET"});
+    b.Inbound("b", batch);
+    const RunResult r = b.Run();
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(kBanner + kEnd, r.out);
+    EXPECT_EQ(kBegin + LogRecord(":", "Processing inbound file: in/b") +
+                  LogRecord(":", "2 messages to comp.foo") +
+                  LogRecord(":", "Discarded    2 duplicate or bad messages") +
+                  LogRecord("+", "End (0)"),
+              b.Log());
+    EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg", "3.msg"}),
+              ListDir(b.dir / "msg/foo"));
+    EXPECT_NE(std::string::npos, b.File("msg/foo/3.msg").find("\r3\r"));
+  }
+}
+
+TEST(QuellinTest, FormatErrorsEmptyFilesAndFilesWithoutArticles) {
+  Board b;
+  b.Config({"QUIET"});
+  b.Inbound("long", Article({"Newsgroups: comp.foo"}, {"ok", "1234567890"}, -5) +
+                        Article({"Newsgroups: comp.foo"}, {"next"}));
+  b.Inbound("empty", "");
+  b.Inbound("short", Article({"Newsgroups: comp.foo"}, {"cut", "off"}, 50));
+  b.Inbound("garbage", "#! cunbatch\n\x1f\x9d\x90junk\n");
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + "\r\nERROR in format of file: long\r\n" +
+                "File empty was apparently empty\r\n" +
+                "\r\nERROR in format of file: short\r\n" +
+                "No news batch or mail found in in/garbage - file kept\r\n" +
+                kEnd,
+            r.out);
+  EXPECT_EQ(kBegin + LogRecord("!", "ERROR in format of file: long") +
+                LogRecord("!", "File empty was apparently empty") +
+                LogRecord("!", "ERROR in format of file: short") +
+                LogRecord("!", "No news batch or mail found in in/garbage - "
+                               "file kept") +
+                LogRecord("+", "End (0)"),
+            b.Log());
+  Message m;
+  m.text = Text({"Newsgroups: comp.foo", "", "ok", "12345"});
+  EXPECT_EQ(m.Bytes(), b.File("msg/foo/2.msg"));
+  m.text = Text({"Newsgroups: comp.foo", "", "next"});
+  EXPECT_EQ(m.Bytes(), b.File("msg/foo/3.msg"));
+  m.text = Text({"Newsgroups: comp.foo", "", "cut", "off"});
+  EXPECT_EQ(m.Bytes(), b.File("msg/foo/4.msg"));
+  EXPECT_EQ((std::vector<std::string>{"garbage"}), ListDir(b.dir / "in"));
+}
+
+TEST(QuellinTest, ConfigurationWarnings) {
+  Board b;
+  WriteFile(b.dir / "Quellin.Cfg",
+            Lines({"EARLY bird", "LOGFILE Log", "INFILES in/*.*", "FOO bar",
+                   "BADMSG", "MONTHSTRING JanFeb", "TIMEOFFSET 1500",
+                   "MAILPATTERN   ", "BEGIN_NAMEALIASES", "  Lonely.Key  ",
+                   "a@b.c name", "END", "BEGIN_NEWSGROUPS", "Comp.Only",
+                   "comp.foo msg/foo", "end"},
+                  "\r\n"));
+  b.Inbound("b", Article({"Newsgroups: comp.foo"}, {"x"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  const std::string cfg = "Quellin.Cfg";
+  EXPECT_EQ(kBanner + "\r\nUnrecognized statement in " + cfg +
+                ": EARLY bird\r\n" + "\r\nUnrecognized statement in " + cfg +
+                ": FOO bar\r\n" + "\r\nMissing value in " + cfg +
+                ": BADMSG\r\n" + "Invalid format for MonthString in " + cfg +
+                "\r\n" + "\r\nInvalid Time Zone Offset in " + cfg + "\r\n" +
+                "\r\nMissing value in " + cfg + ": MAILPATTERN   \r\n" +
+                "\r\nToo few parameters - Aliases line: lonely.key\r\n" +
+                "\r\nToo few parameters - NewsGroups line: comp.only\r\n" +
+                "\r\nNo ALIAS in " + cfg +
+                " - articles are not tested for duplicates\r\n" +
+                "\r\nProcessing inbound file: in/b\r\n" +
+                "Newsgroups: comp.foo (Len = 24)\r\n" + kIndent +
+                "Tossing message to msg/foo/2.MSG\r\n" +
+                "Deleting inbound file: in/b\r\n" + kFinished,
+            r.out);
+  EXPECT_EQ(kBegin + LogRecord("!", "Unrecognized statement in " + cfg +
+                                        ": FOO bar") +
+                LogRecord("!", "Missing value in " + cfg + ": BADMSG") +
+                LogRecord("!", "Invalid Time Zone Offset in " + cfg) +
+                LogRecord("!", "Missing value in " + cfg + ": MAILPATTERN   ") +
+                LogRecord("!", "Too few parameters - Aliases line: lonely.key") +
+                LogRecord("!", "Too few parameters - NewsGroups line: comp.only") +
+                LogRecord("!", "No ALIAS in " + cfg +
+                                   " - articles are not tested for duplicates") +
+                LogRecord("+", "End (0)"),
+            b.Log());
+}
+
+TEST(QuellinTest, StartUpFailures) {
+  struct Case {
+    std::vector<std::string> config;  // empty: no configuration file
+    bool inbound;
+    int status;
+    std::string console;
+  } cases[] = {
+      {{}, true, 4,
+       "\r\n(Err = 53 ) Unable to open configuration file Quellin.Cfg\r\n"},
+      {{"INFILES in/*.*", kAreas[0], kAreas[3]}, false, 1,
+       "\r\nNo batched newsgroup files found\r\n"},
+      {{"INFILES gone/*.*"}, true, 2,
+       "\r\nInvalid filespec given in config file\r\n"},
+      {{"ALIAS x"}, true, 2, "\r\nInvalid filespec given in config file\r\n"},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    if (!c.config.empty()) {
+      WriteFile(b.dir / "Quellin.Cfg", Lines(c.config, "\r\n"));
+    }
+    if (c.inbound) b.Inbound("b", Article({"Newsgroups: comp.foo"}, {"x"}));
+    const RunResult r = b.Run();
+    EXPECT_EQ(c.status, r.status);
+    std::string warn = c.config.size() == 1 && c.config[0] != "ALIAS x"
+                           ? "\r\nNo ALIAS in Quellin.Cfg - articles are not "
+                             "tested for duplicates\r\n"
+                           : "";
+    if (c.config.size() == 3) {
+      warn = "\r\nNo ALIAS in Quellin.Cfg - articles are not tested for "
+             "duplicates\r\n";
+    }
+    EXPECT_EQ(kBanner + warn + c.console + kEnd, r.out);
+    EXPECT_EQ(c.inbound, b.Has("in/b"));
+  }
+}
+
+TEST(QuellinTest, MissingAreaDirectoryAndAreasSharingADirectory) {
+  Board b;
+  b.Config({"QUIET"}, {"BEGIN_NEWSGROUPS", "comp.gone msg/gone", "comp.a msg/foo",
+                       "comp.b msg/foo", "end"});
+  const std::string a =
+      Article({"Newsgroups: comp.a,comp.gone,comp.b,comp.a"}, {"x"});
+  b.Inbound("b", a + a);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + "Invalid message path msg/gone/\r\n" +
+                "Invalid message path msg/gone/\r\n" + kEnd,
+            r.out);
+  Message m;
+  m.text = Text({"Newsgroups: comp.a,comp.gone,comp.b,comp.a", "", "x"});
+  const std::vector<std::string> names = ListDir(b.dir / "msg/foo");
+  ASSERT_EQ(7u, names.size());
+  for (int n = 2; n <= 7; ++n) {
+    EXPECT_EQ(m.Bytes(), b.File("msg/foo/" + std::to_string(n) + ".msg"));
+  }
+}
+
+TEST(QuellinTest, DosPathsThroughTheDriveVariable) {
+  Board b;
+  MakeDirs(b.dir / "Areas/Foo");
+  MakeDirs(b.dir / "Inbound");
+  WriteFile(b.dir / "Quellin.Cfg",
+            Lines({"INFILES C:\\INBOUND\\*.*", "ALIAS mysys",
+                   "BEGIN_NEWSGROUPS", "comp.foo C:\\Areas\\Foo", "end"},
+                  "\r\n"));
+  WriteFile(b.dir / "Inbound/b", Article({"Newsgroups: comp.foo"}, {"x"}));
+  const RunResult r = b.Run({"DOSDRIVE_C=" + b.dir.path});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + "\r\nProcessing inbound file: C:\\INBOUND\\b\r\n" +
+                "Newsgroups: comp.foo (Len = 24)\r\n" + kIndent +
+                "Tossing message to c:\\areas\\foo\\2.MSG\r\n" +
+                "Deleting inbound file: C:\\INBOUND\\b\r\n" + kFinished,
+            r.out);
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
+            ListDir(b.dir / "Areas/Foo"));
+  EXPECT_FALSE(b.Has("Inbound/b"));
+}
+
+}  // namespace
