@@ -186,7 +186,9 @@ bool TossFile(TossRun* run, const std::string& directory,
   }
   gw::CloseArticleReader(run->reader);
   if (!empty && !found) {
-    gw::ReportError(log, "No news batch or mail found in " + path +
+    // Not news or mail as it stands (still compressed, mail while there is
+    // no netmail area, anything else): deleting it could lose it.
+    gw::ReportError(log, "No news batch or mail found in " + name +
                              " - file kept");
     return true;
   }

@@ -443,14 +443,13 @@ TEST(QuellinTest, FormatErrorsEmptyFilesAndFilesWithoutArticles) {
   EXPECT_EQ(kBanner + "\r\nERROR in format of file: long\r\n" +
                 "File empty was apparently empty\r\n" +
                 "\r\nERROR in format of file: short\r\n" +
-                "No news batch or mail found in in/garbage - file kept\r\n" +
+                "No news batch or mail found in garbage - file kept\r\n" +
                 kEnd,
             r.out);
   EXPECT_EQ(kBegin + LogRecord("!", "ERROR in format of file: long") +
                 LogRecord("!", "File empty was apparently empty") +
                 LogRecord("!", "ERROR in format of file: short") +
-                LogRecord("!", "No news batch or mail found in in/garbage - "
-                               "file kept") +
+                LogRecord("!", "No news batch or mail found in garbage - file kept") +
                 LogRecord("+", "End (0)"),
             b.Log());
   Message m;
@@ -527,14 +526,11 @@ TEST(QuellinTest, StartUpFailures) {
     if (c.inbound) b.Inbound("b", Article({"Newsgroups: comp.foo"}, {"x"}));
     const RunResult r = b.Run();
     EXPECT_EQ(c.status, r.status);
-    std::string warn = c.config.size() == 1 && c.config[0] != "ALIAS x"
-                           ? "\r\nNo ALIAS in Quellin.Cfg - articles are not "
-                             "tested for duplicates\r\n"
-                           : "";
-    if (c.config.size() == 3) {
-      warn = "\r\nNo ALIAS in Quellin.Cfg - articles are not tested for "
-             "duplicates\r\n";
-    }
+    const std::string warn =
+        c.config.empty() || c.config[0] == "ALIAS x"
+            ? ""
+            : "\r\nNo ALIAS in Quellin.Cfg - articles are not tested for "
+              "duplicates\r\n";
     EXPECT_EQ(kBanner + warn + c.console + kEnd, r.out);
     EXPECT_EQ(c.inbound, b.Has("in/b"));
   }

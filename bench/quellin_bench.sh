@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Benchmark of quellin against plain writes of the same message files.
+#
+# Generates inbound batches of 2,000 and ARTICLES (default 20,000) articles
+# for 20 newsgroups, a tenth of them crossposted to two groups, and tosses
+# each into 20 areas.  The baseline writes the same number of files of the
+# same sizes into the same directories with plain open/write/close calls
+# (build/bin/plain_files_bench).  Best of RUNS runs (default 3).  Prints the
+# ratio, the cost per article at both sizes, and quellin's peak memory, also
+# for one batch holding a single article with a BIG_MB (default 50) MB body.
+#
+# usage: bench/quellin_bench.sh [path/to/quellin]
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+bin="${1:-$root/build/bin/quellin}"
+plain="$(dirname "$bin")/plain_files_bench"
+articles="${ARTICLES:-20000}"
+runs="${RUNS:-3}"
+big_mb="${BIG_MB:-50}"
+work="$here/work/quellin"
+
+for b in "$bin" "$plain"; do
+  if [[ ! -x "$b" ]]; then
+    echo "$b not found (build first, or pass quellin's path)" >&2
+    exit 1
+  fi
+done
+if [[ ! -x /usr/bin/time ]]; then
+  apt-get install -y time >/dev/null
+fi
+mkdir -p "$work"
+
+now() { date +%s.%N; }
+calc() { awk -v b="$2" "BEGIN { t = $1; if (b != \"\" && b < t) t = b; print t }"; }
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+
+# A board with 20 areas in $work/board.
+make_board() {
+  local dir="$work/board"
+  rm -rf "$dir"
+  mkdir -p "$dir/in" "$dir/net" "$dir/bad"
+  {
+    printf 'ADDRESS 1:234/5\r\nALIAS benchsite\r\nQUIET\r\n'
+    printf 'INFILES %s/in/*.*\r\nMAILPATH %s/net\r\nBADMSG %s/bad\r\n' \
+      "$dir" "$dir" "$dir"
+    printf 'BEGIN_NEWSGROUPS\r\n'
+    for ((i = 1; i <= 20; i++)); do
+      mkdir -p "$dir/area$i"
+      printf 'bench.group%02d %s/area%d\r\n' "$i" "$dir" "$i"
+    done
+    printf 'end\r\n'
+  } >"$dir/Quellin.Cfg"
+}
+
+clear_areas() { find "$work/board" -name '*.msg' -delete; }
+
+# Best wall time of quellin on batch $1; sets best and rss (KiB).
+run_quellin() {
+  local batch=$1 dir="$work/board" t0 t1 m
+  best="" rss=0
+  for ((r = 0; r < runs; r++)); do
+    clear_areas
+    cp "$batch" "$dir/in/news"
+    sync
+    t0=$(now)
+    (cd "$dir" && /usr/bin/time -v -o "$work/time.txt" "$bin" >/dev/null)
+    t1=$(now)
+    best=$(calc "$t1 - $t0" "$best")
+    m=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+    ((m > rss)) && rss=$m
+  done
+}
+
+# Best wall time of the baseline writing what quellin wrote.
+run_plain() {
+  local t0 t1
+  find "$work/board" -name '*.msg' -printf '%p\t%s\n' | sort >"$work/manifest"
+  best=""
+  for ((r = 0; r < runs; r++)); do
+    clear_areas
+    sync
+    t0=$(now)
+    "$plain" "$work/manifest"
+    t1=$(now)
+    best=$(calc "$t1 - $t0" "$best")
+  done
+}
+
+make_board
+declare -A per_article
+for n in 2000 "$articles"; do
+  batch="$work/batch$n"
+  [[ -f "$batch" ]] || python3 "$here/gen_toss_batch.py" "$batch" "$n"
+  run_quellin "$batch"
+  q=$best
+  qrss=$rss
+  files=$(find "$work/board" -name '*.msg' | wc -l)
+  run_plain
+  p=$best
+  per_article[$n]=$(awk "BEGIN { printf \"%.1f\", $q / $n * 1000000 }")
+  printf '%6d articles, %d files, %d bytes: quellin %.3f s, plain writes %.3f s, ratio %s (target <= 2)\n' \
+    "$n" "$files" "$(stat -c %s "$batch")" "$q" "$p" "$(ratio "$q" "$p")"
+  printf '        %s us per article, peak memory %s MiB\n' \
+    "${per_article[$n]}" "$(ratio "$qrss" 1024)"
+done
+printf 'cost per article at %d / at 2000: %s (target <= 1.2)\n' "$articles" \
+  "$(ratio "${per_article[$articles]}" "${per_article[2000]}")"
+
+big="$work/big$big_mb"
+[[ -f "$big" ]] || python3 "$here/gen_toss_batch.py" "$big" 1 $((big_mb * 1024 * 1024))
+runs=1 run_quellin "$big"
+printf 'one article of %d MB: %.3f s, peak memory %s MiB (target < 16)\n' \
+  "$big_mb" "$best" "$(ratio "$rss" 1024)"
+clear_areas
