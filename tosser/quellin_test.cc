@@ -325,16 +325,18 @@ TEST(QuellinTest, MailWithKludgeLinesAndRecipients) {
 
 TEST(QuellinTest, MailAddressesDefaultToTheOwnAddress) {
   Board b;
-  b.Config({"ADDRESS 1:234/5.6", "QUIET", "MAILPATTERN  Mail:  "});
-  b.Inbound("m", "junk\nMail: x\nTo: a\n\nbody\n");
+  b.Config({"ADDRESS 1:234/5.6", "QUIET", "MAILPATTERN  Mail:  ",
+            "BEGIN_NAMEALIASES", "jane@d.org Jane Doe", "end"});
+  b.Inbound("m", "junk\nMail: x\nTo: Jane <Jane@D.org>\n\nbody\n");
   EXPECT_EQ(0, b.Run().status);
   Message m;
   m.from = "UUCP";
-  m.to = "<unknown at this site>";
+  m.to = "Jane Doe";
   m.orig = {1, 234, 5, 6};
   m.dest = {1, 234, 5, 6};
   m.attribute = 0;
-  m.text = Text({"\x01" "FMPT 6", "\x01TOPT 6", "To: a", "", "body"});
+  m.text = Text({"\x01" "FMPT 6", "\x01TOPT 6", "To: Jane <Jane@D.org>", "",
+                 "body"});
   EXPECT_EQ(m.Bytes(), b.File("net/1.msg"));
 }
 
@@ -576,6 +578,33 @@ TEST(QuellinTest, DosPathsThroughTheDriveVariable) {
   EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
             ListDir(b.dir / "Areas/Foo"));
   EXPECT_FALSE(b.Has("Inbound/b"));
+}
+
+TEST(QuellinTest, ManyHeaderLinesAndManyTargets) {
+  Board b;
+  std::vector<std::string> areas = {"BEGIN_NEWSGROUPS"};
+  std::string groups;
+  for (int i = 1; i <= 40; ++i) {
+    MakeDirs(b.dir / ("msg/a" + std::to_string(i)));
+    areas.push_back("g" + std::to_string(i) + " msg/a" + std::to_string(i));
+    groups += (i > 1 ? "," : "") + std::string("g") + std::to_string(i);
+  }
+  areas.push_back("end");
+  b.Config({"QUIET"}, areas);
+  std::vector<std::string> headers;
+  for (int i = 0; i < 34; ++i) headers.push_back("X-H" + std::to_string(i) + ": v");
+  headers.push_back("Newsgroups: " + groups);
+  b.Inbound("b", Article(headers, {"x"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + "Excessive header lines-check config (HEADERLINES)\r\n" +
+                "Attempting to increase header storage area\r\n" + kEnd,
+            r.out);
+  Message m;
+  m.text = Text({"Newsgroups: " + groups, "", "x"});
+  for (int i = 1; i <= 40; ++i) {
+    EXPECT_EQ(m.Bytes(), b.File("msg/a" + std::to_string(i) + "/2.msg")) << i;
+  }
 }
 
 }  // namespace
