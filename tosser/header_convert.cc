@@ -1,5 +1,7 @@
 #include "tosser/header_convert.h"
 
+#include <algorithm>
+
 #include "common/dates.h"
 #include "common/text.h"
 #include "tosser/outside_text.h"
@@ -90,9 +92,30 @@ Disposal ApplyHeader(const HeaderRules& rules, std::string_view line,
 void SeparateIdentifiers(std::string* line) {
   const size_t space = line->find(' ');
   if (space == npos) return;
-  for (size_t i = space + 1; i + 1 < line->size(); ++i) {
-    if ((*line)[i] == '>' && (*line)[i + 1] == '<') line->insert(i + 1, " ");
+  std::string spaced;
+  spaced.reserve(line->size() + line->size() / 4);
+  spaced.append(*line, 0, space + 1);
+  for (size_t i = space + 1; i < line->size(); ++i) {
+    spaced += (*line)[i];
+    if ((*line)[i] == '>' && i + 1 < line->size() && (*line)[i + 1] == '<') {
+      spaced += ' ';
+    }
   }
+  *line = std::move(spaced);
+}
+
+// The index of the last `mark` at a position (1-based) above `after` and
+// below `before` in text[from ..), counted as if `shift` bytes stood before
+// text[from]; npos when there is none.
+size_t LastMarkBetween(std::string_view text, size_t from, size_t shift,
+                       char mark, size_t after, size_t before) {
+  // Position p is text index from + p - 1 - shift.
+  const size_t first = from + after - shift;  // index of position after + 1
+  const size_t end = std::min(text.size(), from + before - 1 - shift);
+  for (size_t i = end; i > first; --i) {
+    if (text[i - 1] == mark) return i - 1;
+  }
+  return npos;
 }
 
 }  // namespace
@@ -106,39 +129,60 @@ std::string ConvertedDate(std::string_view value, const HeaderRules& rules) {
          seconds;
 }
 
-// Positions in the folding loops count from 1, as the limits are set; a
-// mark "before position limit" has a 0-based index of at most limit - 2.
+// Positions in the folding loops count from 1, as the limits are set.  A
+// folded line is built once: `done` holds the physical lines already cut
+// off, text[rest ..) the part not yet looked at, and a position counts over
+// both.  Each fold looks only between the previous fold and the limit, so a
+// line of any length is folded in one pass.
 
 void FoldPathLine(std::string* line) {
+  const std::string text = std::move(*line);
+  std::string done;
+  size_t rest = 0;
   size_t limit = kFoldWidth;
   size_t last = 0;
-  while (line->size() > limit) {
-    const size_t mark = line->rfind('!', limit - 2);
-    const size_t q = mark == npos ? 0 : mark + 1;
-    if (q <= last) break;
-    line->insert(q, "\r ");
+  while (done.size() + (text.size() - rest) > limit) {
+    // The last "!" before position limit; one at or before last stops.
+    const size_t mark =
+        LastMarkBetween(text, rest, done.size(), '!', last, limit);
+    if (mark == npos) break;
+    const size_t q = done.size() + (mark - rest) + 1;
+    done.append(text, rest, mark + 1 - rest);
+    done += "\r ";
+    rest = mark + 1;
     limit = q + 80;
     last = q + 2;
   }
+  done.append(text, rest, npos);
+  *line = std::move(done);
 }
 
 void FoldWordsLine(std::string* line, bool references) {
   if (line->size() <= kFoldWidth) return;
   if (references) SeparateIdentifiers(line);
+  const std::string text = std::move(*line);
+  std::string done;
+  size_t rest = 0;
   size_t limit = kFoldWidth;
   size_t last = 0;
-  while (line->size() > limit) {
-    const size_t space = line->rfind(' ', limit - 2);
-    const size_t q = space == npos ? 0 : space + 1;
-    if (q <= last) break;
-    std::string folded =
-        gw::TrimRight(std::string_view(*line).substr(0, q - 1));
-    folded += '\r';
-    folded.append(*line, q - 1, npos);
-    *line = std::move(folded);
+  while (done.size() + (text.size() - rest) > limit) {
+    // The last space before position limit; one at or before last stops.
+    const size_t space =
+        LastMarkBetween(text, rest, done.size(), ' ', last, limit);
+    if (space == npos) break;
+    const size_t q = done.size() + (space - rest) + 1;
+    // The first q - 1 bytes without trailing spaces (none can be trimmed
+    // past an earlier fold's carriage return), a carriage return, then the
+    // rest from the space on.
+    done.append(text, rest, space - rest);
+    done.resize(done.find_last_not_of(' ') + 1);
+    done += '\r';
+    rest = space;
     limit = q + 79;
     last = q + 1;
   }
+  done.append(text, rest, npos);
+  *line = std::move(done);
 }
 
 HeaderRules MakeHeaderRules(const TosserConfig& config,

@@ -273,6 +273,11 @@ TEST(HeaderConvertTest, FoldingAtSpaces) {
       {"Summary: " + std::string(60, 'a') + "   " + std::string(20, 'b'),
        "Summary: " + std::string(60, 'a') + "\r " + std::string(20, 'b') +
            "\r"},
+      // Spaces cut before a fold still count for the next limit.
+      {"Keywords: " + std::string(60, 'a') + "    " + std::string(78, 'b') +
+           " " + std::string(10, 'c'),
+       "Keywords: " + std::string(60, 'a') + "\r " + std::string(78, 'b') +
+           "\r " + std::string(10, 'c') + "\r"},
       // A word longer than the room stops the folding.
       {"Keywords: " + std::string(70, 'a') + " " + std::string(90, 'b'),
        "Keywords:\r " + std::string(70, 'a') + "\r " + std::string(90, 'b') +

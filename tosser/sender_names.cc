@@ -108,7 +108,13 @@ std::string SenderName(std::string_view from_value) {
     name = CommentName(from_value);
   }
   if (name.empty()) name = BracketName(from_value);
-  while (Enclosed(name)) name = name.substr(1, name.size() - 2);
+  size_t begin = 0;
+  size_t end = name.size();
+  while (Enclosed(std::string_view(name).substr(begin, end - begin))) {
+    ++begin;
+    --end;
+  }
+  name = name.substr(begin, end - begin);
   CutAtMark(&name, '%');
   CutAtMark(&name, '@');
   gw::ReplaceChar(&name, "_", " ");
@@ -162,15 +168,17 @@ bool RecipientName(std::string_view value, const AliasTable& aliases,
       v = gw::TrimRight(Before(v, open_comment));
     }
   }
-  while (!v.empty()) {
+  // The addresses left to try are v[next ..).
+  for (size_t next = 0; next < v.size();) {
+    const std::string_view left = std::string_view(v).substr(next);
     std::string element;
-    const size_t comma = v.find(',');
+    const size_t comma = left.find(',');
     if (comma != npos) {
-      element = gw::LowerCase(gw::Trim(std::string_view(v).substr(0, comma)));
-      v.erase(0, comma + 1);
+      element = gw::LowerCase(gw::Trim(left.substr(0, comma)));
+      next += comma + 1;
     } else {
-      element = gw::LowerCase(gw::TrimLeft(v));
-      v.clear();
+      element = gw::LowerCase(gw::TrimLeft(left));
+      next = v.size();
     }
     if (LookupRecipient(aliases, element, name)) return true;
   }
