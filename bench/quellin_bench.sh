@@ -69,7 +69,7 @@ run_quellin() {
     t1=$(now)
     best=$(calc "$t1 - $t0" "$best")
     m=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-    ((m > rss)) && rss=$m
+    if ((m > rss)); then rss=$m; fi
   done
 }
 

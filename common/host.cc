@@ -302,6 +302,20 @@ std::string HostPath(std::string_view path) {
     if (j > i) comps.push_back(rest.substr(i, j - i));
     i = j + 1;
   }
+  // When every component but the last exists as written (the usual case),
+  // only the last one needs looking up: one system call instead of one per
+  // component.  An exact match is what the walk below would take as well.
+  if (comps.size() > 1) {
+    std::string parent = cur;
+    for (size_t k = 0; k + 1 < comps.size(); ++k) {
+      parent = JoinHost(parent, comps[k]);
+    }
+    struct stat st;
+    if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      cur = std::move(parent);
+      comps.erase(comps.begin(), comps.end() - 1);
+    }
+  }
   bool resolving = true;
   for (std::string_view c : comps) {
     if (!resolving || c == "." || c == "..") {

@@ -155,11 +155,11 @@ bool StartMessages(WriteContext* w, const TosserArticle& article,
     }
     set->open[k] = 1;
     ++set->open_count;
-    int err = 0;
-    if (!host::Write(f, head, &err)) return WriteFailed(failure, err);
     if (w->settings->summary) ++e.count;
   }
-  return true;
+  // Every message begins the same: written with the first body block.
+  if (AnyOpen(*set)) set->staged = std::move(head);
+  return StageDone(set, failure);
 }
 
 bool WriteBodyPiece(MessageSet* set, std::string_view piece, WriteFailure* f) {
