@@ -1,5 +1,8 @@
 // Black-box runs of the built quellin in temporary boards.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <string>
@@ -578,6 +581,40 @@ TEST(QuellinTest, DosPathsThroughTheDriveVariable) {
   EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
             ListDir(b.dir / "Areas/Foo"));
   EXPECT_FALSE(b.Has("Inbound/b"));
+}
+
+TEST(QuellinTest, DiskFullInsideAnArticle) {
+  // The run may write files of at most 4 KB (the signal that would end it
+  // is ignored, so the write fails with "file too large", which counts as a
+  // full disk): the high-water marks and the first message fit, the long
+  // message of the second article does not.
+  Board b;
+  b.Config({"QUIET"});
+  const std::string in =
+      Article({"Newsgroups: comp.foo"}, {"short"}) +
+      Article({"Newsgroups: comp.lang.c,comp.foo"},
+              std::vector<std::string>(200, std::string(60, 'b')));
+  b.Inbound("b", in);
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const RunResult r = b.Run();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(6, r.status);
+  EXPECT_EQ(kBanner + "\r\n(Err = 61) Error while writing message\r\n" + kEnd,
+            r.out);
+  EXPECT_EQ(kBegin + LogRecord("!", "(Err = 61) Error while writing message") +
+                LogRecord("+", "End (6)"),
+            b.Log());
+  // No part of the second article is left in either area.
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
+            ListDir(b.dir / "msg/foo"));
+  EXPECT_EQ((std::vector<std::string>{"1.msg"}), ListDir(b.dir / "msg/clang"));
+  EXPECT_EQ(in, b.File("in/b"));
 }
 
 TEST(QuellinTest, ManyHeaderLinesAndManyTargets) {
