@@ -500,6 +500,21 @@ bool Seek(File* f, int64_t offset, int* err) {
   return true;
 }
 
+bool Truncate(File* f, int64_t length, int* err) {
+  f->wused = 0;
+  *err = 0;
+  if (f->fd < 0) {
+    *err = kErrBadFileName;
+    return false;
+  }
+  if (f->null_device) return true;
+  if (ftruncate(f->fd, off_t(length)) != 0) {
+    *err = ErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
 int64_t FileLength(File* f) {
   int err;
   if (!Flush(f, &err)) return -1;

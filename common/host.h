@@ -113,6 +113,9 @@ inline bool Write(File* f, std::string_view s, int* err) {
 }
 bool Flush(File* f, int* err);
 bool Seek(File* f, int64_t offset, int* err);
+// Cuts the file to `length` bytes, dropping whatever its write buffer
+// still holds (to take back a piece that could not be written whole).
+bool Truncate(File* f, int64_t length, int* err);
 // Length of the open file in bytes (0 for the null device), -1 on failure.
 int64_t FileLength(File* f);
 // Flushes and closes; the record can be opened again afterwards.

@@ -1,42 +1,106 @@
 #include "exporter/exporter_config.h"
 
+
+#include "common/config_reader.h"
+#include "common/host.h"
+#include "common/name_table.h"
+#include "common/text.h"
+
 namespace ferrit {
 
 namespace {
 
-template <typename Entry, typename Key>
-int BinarySearch(const std::vector<Entry>& table, std::string_view name,
-                 Key key) {
-  int low = 0;
-  int high = static_cast<int>(table.size()) - 1;
-  while (low <= high) {
-    const int mid = low + (high - low) / 2;
-    const int c = std::string_view(key(table[mid])).compare(name);
-    if (c == 0) return mid;
-    if (c < 0) {
-      low = mid + 1;
-    } else {
-      high = mid - 1;
-    }
-  }
-  return -1;
+std::string_view AreaName(const AreaEntry& e) { return e.newsgroup; }
+std::string_view SignatureKey(const SignatureEntry& e) { return e.key; }
+
+// A word beginning with "/" that holds another "/" is a path, not a switch.
+bool IsSwitch(std::string_view word) {
+  if (word.empty()) return false;
+  if (word[0] == '-') return true;
+  return word[0] == '/' && word.find('/', 1) == std::string_view::npos;
 }
 
 }  // namespace
 
-int FindArea(const std::vector<AreaEntry>& areas, std::string_view name) {
-  return BinarySearch(areas, name,
-                      [](const AreaEntry& e) -> const std::string& {
-                        return e.newsgroup;
-                      });
+void ApplyCommandLine(std::string_view command_tail, ExporterSettings* s) {
+  const std::string line = gw::Trim(gw::UpperCase(command_tail));
+  for (int n = gw::WordCount(line); n >= 1; --n) {
+    const std::string word = gw::Word(line, n);
+    if (IsSwitch(word)) {
+      if (word.size() > 1 && word[1] == 'F') s->list_file = word.substr(2);
+    } else {
+      s->config_name = word;
+    }
+  }
 }
 
-int FindSignature(const std::vector<SignatureEntry>& signatures,
-                  std::string_view key) {
-  return BinarySearch(signatures, key,
-                      [](const SignatureEntry& e) -> const std::string& {
-                        return e.key;
-                      });
+ListFileResult ReadListFile(std::string_view path,
+                            std::vector<std::string>* names, int* err) {
+  names->clear();
+  if (host::FileMissing(path)) return ListFileResult::kMissing;
+  gw::ConfigReader reader;
+  if (!gw::OpenConfig(path, &reader, err)) return ListFileResult::kOpenFailed;
+  std::string line;
+  int read_err = 0;
+  while (gw::NextConfigLine(&reader, &line, &read_err)) {
+    names->push_back(gw::LowerCase(gw::Trim(line)));
+  }
+  gw::CloseConfig(&reader);
+  return ListFileResult::kRead;
+}
+
+bool CompleteSettings(ExporterSettings* s, std::string* message) {
+  if (s->ka9q && (s->ka9q_mail_host.empty() || s->ka9q_news_address.empty())) {
+    *message = "KA9Q Mail or News address not defined";
+    return false;
+  }
+  if (s->site_name.empty()) {
+    *message = "Alias not found in config file " + s->config_name;
+    return false;
+  }
+  if (s->from_host.empty()) s->from_host = s->site_name;
+  if (s->message_id_host.empty()) s->message_id_host = s->site_name;
+  s->sender_line.clear();
+  if (s->sender) {
+    s->sender_line = "Sender: Pallamar@" + s->from_host + " (" +
+                     std::string(kProgramName) + ")";
+  }
+  std::string& value = s->path_value;
+  s->path_line.clear();
+  if (value.empty()) {
+    s->path_line = "Path: " + s->site_name;
+    s->path_mode = kPathFixed;
+  } else if (value == "!") {
+    value.clear();
+    s->path_mode = kPathUserOnly;
+  } else if (value == "!!") {
+    value = s->site_name;
+    s->path_mode = kPathPrefixed;
+  } else if (value.back() == '!') {
+    value.pop_back();
+    s->path_mode = kPathPrefixed;
+  } else {
+    s->path_line = "Path: " + value;
+    s->path_mode = kPathFixed;
+  }
+  s->relay_line.clear();
+  if (s->use_relay) {
+    s->relay_line = "Relay-Version: " + std::string(kBanner) + "; site " +
+                    s->site_name + "\n";
+  }
+  s->message_id_suffix = "@" + s->message_id_host + ">";
+  return true;
+}
+
+void SortTables(ExporterConfig* config) {
+  gw::GapSort(config->areas.data(), config->areas.size(), AreaName);
+  gw::GapSort(config->signatures.data(), config->signatures.size(),
+              SignatureKey);
+}
+
+int FindArea(const std::vector<AreaEntry>& areas, std::string_view name) {
+  return static_cast<int>(
+      gw::FindName(areas.data(), areas.size(), name, AreaName));
 }
 
 }  // namespace ferrit

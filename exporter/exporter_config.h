@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "exporter/signature.h"
+
 namespace ferrit {
 
 inline constexpr std::string_view kVersion = "0.81";
@@ -94,11 +96,6 @@ struct AreaEntry {
   int16_t state = 0;
 };
 
-struct SignatureEntry {
-  std::string key;   // user name in address form, lower case
-  std::string file;  // signature file name, upper case
-};
-
 struct ExporterConfig {
   ExporterSettings settings;
   std::vector<AreaEntry> areas;            // sorted by newsgroup
@@ -107,11 +104,34 @@ struct ExporterConfig {
   std::string month_string;
 };
 
+// Applies the command line (as typed; it is upper-cased here): the
+// configuration file name and the -F list file.  Words are examined from the
+// last to the first, so the leftmost of each remains.  A word beginning with
+// "-" or "/" is a switch (a "/" word holding another "/" is a path); "F" as
+// its second letter names the list file with the rest of the word, every
+// other switch is ignored.  Any other word is the configuration file name.
+void ApplyCommandLine(std::string_view command_tail, ExporterSettings* s);
+
+enum class ListFileResult { kRead, kMissing, kOpenFailed };
+
+// Reads the -F list file: every line trimmed of spaces and lower-cased is
+// a newsgroup to export (an empty file gives no list).  *err is set when
+// the file exists but cannot be opened.
+ListFileResult ReadListFile(std::string_view path,
+                            std::vector<std::string>* names, int* err);
+
+// The completion checks and derived texts, in their order: a KA9Q output
+// without mail host or news address, then a missing site name, fail with
+// exit code 1 and the fatal message in *message.  Otherwise the from-host
+// and message-ID host default to the site name and the sender, Path, relay
+// and message-ID texts are built.
+bool CompleteSettings(ExporterSettings* s, std::string* message);
+
+// Sorts the area table by newsgroup and the signature table by key.
+void SortTables(ExporterConfig* config);
+
 // The area whose newsgroup is `name`, or -1 (binary search).
 int FindArea(const std::vector<AreaEntry>& areas, std::string_view name);
-// The signature entry whose key is `key`, or -1 (binary search).
-int FindSignature(const std::vector<SignatureEntry>& signatures,
-                  std::string_view key);
 
 }  // namespace ferrit
 

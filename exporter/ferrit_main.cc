@@ -1,7 +1,89 @@
-// Ferrit: not built yet; it only says so and ends with exit status 255.
-#include "common/host.h"
+// ferrit: the echomail exporter.  Turns every new message of the configured
+// FidoNet areas into a Usenet article, appended to an rnews batch or queued
+// as KA9Q NOS mail, marks the message sent, copies it into the areas of the
+// other newsgroups it went to, and moves each area's high-water mark.
+#include <string>
+#include <vector>
 
-int main() {
-  host::ConsoleLine("Ferrit is not part of this build yet.");
-  host::Exit(255);
+#include "common/config_reader.h"
+#include "common/dates.h"
+#include "common/gateway_log.h"
+#include "common/host.h"
+#include "exporter/area_walk.h"
+#include "exporter/export_message.h"
+#include "exporter/exporter_config.h"
+#include "exporter/exporter_config_reader.h"
+
+namespace {
+
+void WriteBanner() {
+  host::ConsoleLine();
+  host::ConsoleLine();
+  host::ConsoleLine(ferrit::kBanner);
+  host::ConsoleLine();
+}
+
+// The newsgroups of the -F list file; ends the run at once when the file
+// does not exist.
+std::vector<std::string> ReadFilter(const std::string& list_file) {
+  std::vector<std::string> filter;
+  if (list_file.empty()) return filter;
+  int err = 0;
+  switch (ferrit::ReadListFile(list_file, &filter, &err)) {
+    case ferrit::ListFileResult::kMissing:
+      host::Exit(0);
+    case ferrit::ListFileResult::kOpenFailed:
+      host::ConsoleLine();
+      host::ConsoleLine(gw::ErrMessage(err, "Can't open file " + list_file));
+      break;
+    case ferrit::ListFileResult::kRead:
+      break;
+  }
+  return filter;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gw::GatewayLog log;
+  log.program_tag = std::string(ferrit::kProgramTag);
+  log.version = std::string(ferrit::kVersion);
+
+  // The tables and the open output live for the whole run.
+  static ferrit::ExporterConfig config;
+  static ferrit::ExportRun run;
+  ferrit::ExporterSettings& s = config.settings;
+
+  WriteBanner();
+  gw::SetTimeOffsetFromTZ(host::GetEnv("TZ"), &s.time_offset);
+  ferrit::ApplyCommandLine(host::CommandTail(argc, argv), &s);
+  const std::vector<std::string> filter = ReadFilter(s.list_file);
+
+  gw::ConfigReader cfg;
+  int err = 0;
+  if (!gw::OpenConfig(s.config_name, &cfg, &err)) {
+    host::ConsoleLine();
+    host::ConsoleLine(gw::ErrMessage(
+        err, "Unable to open configuration file " + s.config_name));
+    log.exit_code = 1;
+    gw::EndProgram(&log);
+  }
+  ferrit::ExportFailure failure;
+  if (!ferrit::ReadExporterConfig(&cfg, filter, &log, &config, &failure)) {
+    gw::FatalError(&log, failure.exit_code, failure.message);
+  }
+  gw::CloseConfig(&cfg);
+  std::string message;
+  if (!ferrit::CompleteSettings(&s, &message)) {
+    gw::FatalError(&log, 1, message);
+  }
+  ferrit::SortTables(&config);
+
+  run.config = &config;
+  run.log = &log;
+  run.options = ferrit::MakeConvertOptions(config);
+  if (!ferrit::RunAreas(&run, &failure)) {
+    gw::FatalError(&log, failure.exit_code, failure.message);
+  }
+  gw::EndProgram(&log);
 }

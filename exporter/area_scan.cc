@@ -1,0 +1,170 @@
+#include "exporter/area_scan.h"
+
+#include <algorithm>
+
+#include "common/config_reader.h"
+#include "common/stored_message.h"
+#include "common/text.h"
+
+namespace ferrit {
+
+namespace {
+
+// A message number read from a file name; names above the highest
+// possible number count as that number.
+int NumberOfName(std::string_view name) {
+  int32_t n = 0;
+  for (char ch : name) {
+    if (ch < '0' || ch > '9') break;
+    n = std::min<int32_t>(n * 10 + (ch - '0'), gw::kHighestMessageNumber);
+  }
+  return n;
+}
+
+void MarkBad(AreaEntry* area, gw::GatewayLog* log) {
+  area->state = -1;
+  gw::ReportError(log, "Invalid message path " + area->directory);
+}
+
+std::string WithoutLast(std::string_view s) {
+  return std::string(s.substr(0, s.empty() ? 0 : s.size() - 1));
+}
+
+}  // namespace
+
+int ScanArea(std::string_view directory, int* highest, int* file_count) {
+  *highest = 0;
+  *file_count = 0;
+  host::DirSearch search;
+  const int code = host::FindFirst(std::string(directory) + "*.msg", &search);
+  if (code != host::kFound) return code;
+  *highest = NumberOfName(search.current.name);
+  do {
+    ++*file_count;
+    *highest = std::max(*highest, NumberOfName(search.current.name));
+  } while (host::FindNext(&search) == host::kFound);
+  return 0;
+}
+
+AreaState LookAtArea(AreaEntry* area, gw::GatewayLog* log, int* file_count) {
+  if (host::PathMissing(WithoutLast(area->directory))) {
+    MarkBad(area, log);
+    return AreaState::kBad;
+  }
+  int highest = 0;
+  const int code = ScanArea(area->directory, &highest, file_count);
+  if (code == host::kPathNotFound) {
+    MarkBad(area, log);
+    return AreaState::kBad;
+  }
+  if (code != 0 || highest < 1) {
+    area->state = 1;
+    return AreaState::kNoMessages;
+  }
+  area->state = static_cast<int16_t>(highest);
+  return AreaState::kScanned;
+}
+
+GateInfo ReadGateInfo(std::string_view directory, gw::GatewayLog* log) {
+  GateInfo info;
+  const std::string path = std::string(directory) + "GateInfo";
+  gw::ConfigReader reader;
+  int err = 0;
+  if (!gw::OpenConfig(path, &reader, &err)) return info;
+  std::string line;
+  const bool have_line = gw::NextConfigLine(&reader, &line, &err);
+  gw::CloseConfig(&reader);
+  if (!have_line) return info;
+  const int words = std::min(gw::WordCount(line), kMaxGateZones + 1);
+  for (int i = 2; i <= words; ++i) {
+    const std::string word = gw::Word(line, i);
+    const int16_t zone = gw::ParseInt(word);
+    if (zone != 0) {
+      info.zones.push_back(zone);
+    } else {
+      gw::ReportError(log, "Bad Zone number (\"" + word + "\") in " + path);
+    }
+  }
+  if (!info.zones.empty()) info.domain = gw::Word(line, 1);
+  return info;
+}
+
+bool OpenHighWaterMark(std::string_view directory,
+                       std::string_view month_string, HighWaterMark* mark,
+                       ExportFailure* failure) {
+  mark->path = std::string(directory) + "1.msg";
+  failure->exit_code = 2;
+  int err = 0;
+  const gw::HighWaterMarkResult made = gw::EnsureHighWaterMark(
+      directory, gw::StoredMessageHeader(), kProgramName, kBanner,
+      month_string, &err);
+  if (made == gw::HighWaterMarkResult::kWriteFailed) {
+    failure->message = gw::ErrMessage(err, "Can't write to file " + mark->path);
+    return false;
+  }
+  gw::StoredMessageHeader header;
+  if (made == gw::HighWaterMarkResult::kOpenFailed ||
+      !host::Open(mark->path, host::OpenMode::kReadWrite, &mark->file, &err) ||
+      !gw::ReadHeader(&mark->file, &header, &err)) {
+    failure->message = gw::ErrMessage(err, "Can't open file " + mark->path);
+    return false;
+  }
+  mark->slots[0] = header.replyTo;
+  mark->slots[1] = header.nextReply;
+  return true;
+}
+
+bool StoreHighWaterMark(HighWaterMark* mark, int slot, int16_t value,
+                        ExportFailure* failure) {
+  const char bytes[2] = {static_cast<char>(value & 0xFF),
+                         static_cast<char>((value >> 8) & 0xFF)};
+  int err = 0;
+  if (!host::Seek(&mark->file, slot == 0 ? 184 : 188, &err) ||
+      !host::Write(&mark->file, bytes, 2, &err) ||
+      !host::Close(&mark->file, &err)) {
+    failure->exit_code = 2;
+    failure->message = gw::ErrMessage(err, "Can't write to file " + mark->path);
+    return false;
+  }
+  return true;
+}
+
+Selection SelectMessage(const AreaEntry& area, int n, int max_length,
+                        gw::GatewayLog* log, host::File* file,
+                        ExportMessage* message) {
+  const std::string name = gw::DecimalText(n) + ".msg";
+  const std::string path = area.directory + name;
+  if (host::FileMissing(path)) return Selection::kSkip;
+  int err = 0;
+  if (!host::Open(path, host::OpenMode::kReadWrite, file, &err)) {
+    return Selection::kSkip;
+  }
+  const int64_t length = host::FileLength(file);
+  if (length < 0) return Selection::kSkip;
+  if (length <= static_cast<int64_t>(gw::StoredMessageHeader::kEncodedLength)) {
+    host::ConsoleLine(name + " is a null message");
+    return Selection::kSkip;
+  }
+  gw::StoredMessageHeader header;
+  if (!gw::ReadHeader(file, &header, &err)) return Selection::kSkip;
+  if ((header.attribute & gw::kAttrSent) != 0) return Selection::kSkip;
+  if (length > max_length) {
+    gw::ReportError(log, "Msg" + gw::NumberText(n) + " in " + area.newsgroup +
+                             " is too long (" + gw::DecimalText(length) + ")");
+    return Selection::kSkip;
+  }
+  std::string author = gw::Trim(gw::AddressSafe(
+      std::string_view(header.fromName.data(), header.fromName.size())));
+  if (author.empty()) return Selection::kSkip;
+  message->file = file;
+  message->path = path;
+  message->number = n;
+  message->length = length;
+  message->header = header;
+  message->author = std::move(author);
+  message->newsgroup = area.newsgroup;
+  message->directory = area.directory;
+  return Selection::kExport;
+}
+
+}  // namespace ferrit

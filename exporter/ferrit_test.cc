@@ -1,0 +1,555 @@
+// Black-box runs of the built ferrit on temporary boards.
+#include <gtest/gtest.h>
+
+#include <strings.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/stored_message.h"
+#include "common/test_support.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ListDir;
+using testing_support::MakeDirs;
+using testing_support::MaskLogDates;
+using testing_support::ReadFile;
+using testing_support::RunBuilt;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const std::string kBanner = "\r\n\r\nPallamar Ferrit MS-DOS v0.81\r\n\r\n";
+const std::string kEnd = "\r\n\r\n";
+
+std::string LogRecord(const std::string& flag, const std::string& message) {
+  return flag + " DD MMM HH:MM:SS FERRIT " + message + "\r\n";
+}
+const std::string kBegin = LogRecord("+", "Begin version 0.81");
+std::string EndRecord(int code) {
+  return LogRecord("+", "End (" + std::to_string(code) + ")");
+}
+
+std::string Dos(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+
+// The progress text of message n: "Message: n" and as many backspaces.
+std::string Progress(int n) {
+  const std::string text = "Message: " + std::to_string(n);
+  return text + std::string(text.size(), '\b');
+}
+
+std::string Scanning(int count, const std::string& dir) {
+  return "Scanning " + std::to_string(count) + " messages in " + dir + "\r\n";
+}
+std::string Processing(int first, int last) {
+  return "Processing messages " + std::to_string(first) + " through " +
+         std::to_string(last) + " ...\r\n";
+}
+
+const std::string kNoFilesBC =
+    "No *.MSG files found in msg/b/\r\nNo *.MSG files found in msg/c/\r\n";
+
+// A stored message to put into an area.
+struct Msg {
+  std::string from = "John Smith";
+  std::string to = "Fred";
+  std::string subject = "Hello";
+  std::string date = "05 Mar 93  14:22:05";
+  int16_t reply_to = 0;
+  int16_t attribute = 0;
+  int16_t next_reply = 0;
+  std::string text = "Hello world\r";
+};
+
+gw::StoredMessageHeader HeaderOf(const Msg& m) {
+  gw::StoredMessageHeader h;
+  gw::SetField(&h.fromName, m.from);
+  gw::SetField(&h.toName, m.to);
+  gw::SetField(&h.subject, m.subject);
+  gw::SetField(&h.dateTime, m.date);
+  h.replyTo = m.reply_to;
+  h.attribute = m.attribute;
+  h.nextReply = m.next_reply;
+  return h;
+}
+
+std::string MsgBytes(const gw::StoredMessageHeader& h,
+                     const std::string& text) {
+  std::string bytes;
+  h.EncodeTo(&bytes);
+  return bytes + text;
+}
+std::string MsgBytes(const Msg& m) { return MsgBytes(HeaderOf(m), m.text); }
+
+// The header an exported message is rewritten with.
+gw::StoredMessageHeader Sent(const Msg& m) {
+  gw::StoredMessageHeader h = HeaderOf(m);
+  gw::SetField(&h.toName, "All");
+  h.attribute |= gw::kAttrSent;
+  return h;
+}
+
+// A high-water message holding `slot0` and `slot1`.
+std::string Mark(int16_t slot0, int16_t slot1 = 1) {
+  Msg m;
+  m.from = m.to = "Pallamar Ferrit";
+  m.subject = "Pallamar Ferrit High Water Mark Stored Here";
+  m.attribute = gw::kAttrSent;
+  m.reply_to = slot0;
+  m.next_reply = slot1;
+  m.text = "mark\r";
+  return MsgBytes(m);
+}
+
+int16_t Word(const std::string& bytes, size_t offset) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) |
+                              (static_cast<uint8_t>(bytes[offset + 1]) << 8));
+}
+
+// Message-IDs made from the clock, as "<ID@".
+std::string MaskIds(const std::string& text) {
+  static const std::regex id("<[0-9]{4}[A-Z][a-z]{2}[0-9]{1,2}\\.[0-9a-f]+@");
+  return std::regex_replace(text, id, "<ID@");
+}
+
+// The first Message-ID line of a text whose lines end with `end`.
+std::string IdOf(const std::string& text, char end) {
+  const size_t at = text.find("Message-ID: ");
+  if (at == std::string::npos) return "";
+  return text.substr(at, text.find(end, at) - at);
+}
+
+// The articles of a batch, each checked against its batch line's count.
+std::vector<std::string> Articles(const std::string& batch) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < batch.size()) {
+    EXPECT_EQ(batch.compare(at, 9, "#! rnews "), 0) << batch.substr(at);
+    const size_t lf = batch.find('\n', at);
+    if (lf == std::string::npos) break;
+    const size_t n = std::stoul(batch.substr(at + 9, lf - at - 9));
+    EXPECT_LE(lf + 1 + n, batch.size());
+    out.push_back(batch.substr(lf + 1, n));
+    at = lf + 1 + n;
+  }
+  EXPECT_EQ(at, batch.size());
+  return out;
+}
+
+// The articles of a batch with their Message-IDs masked.
+std::vector<std::string> Bodies(const std::string& batch) {
+  std::vector<std::string> out = Articles(batch);
+  for (std::string& a : out) a = MaskIds(a);
+  return out;
+}
+
+std::string Lf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// A board: a temporary directory with the areas msg/a, msg/b and msg/c for
+// comp.a, comp.b and comp.c, a configuration, the log "log" and the batch
+// "out.bat".
+struct Board {
+  TempDir dir;
+  std::vector<std::string> groups = {"BEGIN_NEWSGROUPS", "comp.a msg/a",
+                                     "comp.b msg/b", "comp.c msg/c", "END"};
+  Board() {
+    for (const char* a : {"msg/a", "msg/b", "msg/c"}) MakeDirs(dir / a);
+  }
+  std::string Path(const std::string& name) const { return dir / name; }
+  // The usual settings, then `extra`, then the newsgroup block.
+  void Config(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> lines = {"LOGFILE log", "ALIAS bbs",
+                                      "OUTFILE out.bat"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    lines.insert(lines.end(), groups.begin(), groups.end());
+    WriteFile(Path("Ferrit.Cfg"), Dos(lines));
+  }
+  void Put(const std::string& area, int n, const Msg& m) {
+    WriteFile(Path("msg/" + area + "/" + std::to_string(n) + ".msg"),
+              MsgBytes(m));
+  }
+  // Message n of an area, its name in any letter case.
+  std::string Get(const std::string& area, int n) const {
+    const std::string dir = Path("msg/" + area);
+    const std::string name = std::to_string(n) + ".msg";
+    for (const std::string& f : ListDir(dir)) {
+      if (strcasecmp(f.c_str(), name.c_str()) == 0) return ReadFile(dir + "/" + f);
+    }
+    return "<missing " + name + ">";
+  }
+  RunResult Run(const std::vector<std::string>& args = {},
+                std::vector<std::string> env = {}) {
+    env.push_back("TZ=");
+    return RunBuilt("ferrit", args, dir.path, env);
+  }
+  std::string Log() const { return MaskLogDates(ReadFile(Path("log"))); }
+  std::string Batch() const { return ReadFile(Path("out.bat")); }
+};
+
+// ------------------------------------------------------------ a whole run
+
+TEST(FerritTest, LocalMessageGoesOutAndIsRewritten) {
+  Board b;
+  b.Config();
+  Msg m;
+  m.text = "\x01MSGID: 1:2/3 1234abcd\rHello world   \r\r--- Ed 1.0\r"
+           " * Origin: Here (1:2/3)\r";
+  b.Put("a", 2, m);
+  const RunResult r = b.Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + Scanning(1, "msg/a/") + Processing(2, 2) +
+                       Progress(2) + kNoFilesBC + kEnd);
+  EXPECT_EQ(b.Log(),
+            kBegin + LogRecord(":", "1 message exported from comp.a") +
+                EndRecord(0));
+  const std::string head = Lf({"Path: bbs", "Newsgroups: comp.a",
+                               "Subject: Hello", "Message-ID: <ID@bbs>",
+                               "From: john.smith@bbs (John Smith)",
+                               "Date: Fri, 5 Mar 93 14:22:05 GMT", "Lines: 4",
+                               ""});
+  const std::string body =
+      Lf({"Hello world", "", "--- Ed 1.0", " * Origin: Here (1:2/3)"});
+  EXPECT_EQ(Bodies(b.Batch()), std::vector<std::string>{head + body});
+  // Rewritten: to All, Sent, header lines after the control line; the
+  // Message-ID is the article's.
+  EXPECT_EQ(MaskIds(b.Get("a", 2)),
+            MsgBytes(Sent(m),
+                     "\x01MSGID: 1:2/3 1234abcd\rNewsgroups: comp.a\r"
+                     "Message-ID: <ID@bbs>\r"
+                     "From: john.smith@bbs (John Smith)\r"
+                     "Date: Fri, 5 Mar 93 14:22:05 GMT\rLines: 4\r"
+                     "\rHello world\r\r--- Ed 1.0\r"
+                     " * Origin: Here (1:2/3)\r"));
+  EXPECT_EQ(IdOf(b.Get("a", 2), '\r'), IdOf(b.Batch(), '\n'));
+  // A new high-water message holding the highest number.
+  const std::string mark = b.Get("a", 1);
+  gw::StoredMessageHeader h;
+  ASSERT_TRUE(h.DecodeFrom(mark));
+  EXPECT_EQ(gw::FieldText(h.fromName), "Pallamar Ferrit");
+  EXPECT_EQ(gw::FieldText(h.toName), "Pallamar Ferrit");
+  EXPECT_EQ(gw::FieldText(h.subject),
+            "Pallamar Ferrit High Water Mark Stored Here");
+  EXPECT_TRUE(std::regex_match(
+      gw::FieldText(h.dateTime),
+      std::regex("[0-9]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
+  EXPECT_EQ(h.dateTime[18], '\0');
+  EXPECT_EQ(h.dateTime[19], ' ');
+  EXPECT_EQ(h.replyTo, 2);
+  EXPECT_EQ(h.nextReply, 1);
+  EXPECT_EQ(h.attribute, gw::kAttrSent);
+  EXPECT_EQ(mark.substr(190),
+            "Please ignore this message - it contains the High Water Mark "
+            "created by\rPallamar Ferrit MS-DOS v0.81\r\r");
+
+  // A second run finds nothing new and appends nothing.
+  const std::string batch = b.Batch();
+  const RunResult again = b.Run();
+  EXPECT_EQ(again.out, kBanner + Scanning(2, "msg/a/") + kNoFilesBC + kEnd);
+  EXPECT_EQ(b.Batch(), batch);
+}
+
+// ------------------------------------------------------------ gated
+
+TEST(FerritTest, GatedMessageIsSentFromItsOriginAddress) {
+  Board b;
+  b.Config();
+  WriteFile(b.Path("msg/a/GateInfo"), "fidonet.org 1 2\r\n");
+  Msg m;
+  m.text = "Hello world\r\r--- Ed\r * Origin: A board (2:243/100.5)\r"
+           "SEEN-BY: 243/100\r\r\x01PATH: 243/100\r";
+  b.Put("a", 2, m);
+  const RunResult r = b.Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Bodies(b.Batch()),
+            std::vector<std::string>{Lf(
+                {"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+                 "Message-ID: <ID@bbs>",
+                 "From: john.smith@p5.f100.n243.z2.fidonet.org (John Smith)",
+                 "Date: Fri, 5 Mar 93 14:22:05 GMT",
+                 "Sender: Pallamar@bbs (Pallamar Ferrit)", "Lines: 1", "",
+                 "Hello world"})});
+  // The tear, origin and SEEN-BY lines stay at the end, without empty lines.
+  EXPECT_EQ(MaskIds(b.Get("a", 2)),
+            MsgBytes(Sent(m),
+                     "Newsgroups: comp.a\rMessage-ID: <ID@bbs>\r"
+                     "From: john.smith@p5.f100.n243.z2.fidonet.org "
+                     "(John Smith)\rDate: Fri, 5 Mar 93 14:22:05 GMT\r"
+                     "Sender: Pallamar@bbs (Pallamar Ferrit)\rLines: 1\r\r"
+                     "Hello world\r--- Ed\r * Origin: A board (2:243/100.5)\r"
+                     "SEEN-BY: 243/100\r\x01PATH: 243/100\r"));
+}
+
+TEST(FerritTest, OriginAddressesAndZoneLists) {
+  struct Case {
+    std::string gateinfo;
+    std::string origin;
+    std::string from;
+    std::string log;  // extra log records
+  } cases[] = {
+      {"fidonet.org 1 2", "(3:243/100)", "From: john.smith@bbs (John Smith)",
+       ""},
+      {"fidonet.org 2 1", "(243/100)",
+       "From: john.smith@f100.n243.z2.fidonet.org (John Smith)", ""},
+      {"fidonet.org 1 x 2", "(2:243/0)",
+       "From: john.smith@f0.n243.z2.fidonet.org (John Smith)",
+       LogRecord("!", "Bad Zone number (\"x\") in msg/a/GateInfo")},
+      {"fidonet.org 1", "(1:0/100)", "From: john.smith@bbs (John Smith)", ""},
+      {"fidonet.org", "(1:2/3)", "From: john.smith@bbs (John Smith)", ""},
+      {"", "no address", "From: john.smith@bbs (John Smith)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gateinfo + " " + c.origin);
+    Board b;
+    b.Config();
+    if (!c.gateinfo.empty()) {
+      WriteFile(b.Path("msg/a/GateInfo"), c.gateinfo + "\r\n");
+    }
+    Msg m;
+    m.text = "Hi\r--- Ed\r * Origin: Somewhere " + c.origin + "\r";
+    b.Put("a", 2, m);
+    EXPECT_EQ(b.Run().status, 0);
+    const std::string article = Articles(b.Batch()).at(0);
+    EXPECT_NE(article.find("\n" + c.from + "\n"), std::string::npos)
+        << article;
+    EXPECT_EQ(b.Log(), kBegin + c.log +
+                           LogRecord(":", "1 message exported from comp.a") +
+                           EndRecord(0));
+  }
+}
+
+// ------------------------------------------------------------ text
+
+TEST(FerritTest, SubjectControlLinesWrappingAndLineEnds) {
+  Board b;
+  b.Config();
+  Msg m;
+  m.subject = "RE: re:Disk";
+  const std::string a59(59, 'a');
+  m.text = "\r\x01PID: Ed 1\rTrailing   \r" + a59 + " " + std::string(20, 'b') +
+           "\r" + std::string(200, 'c') + "\r" + std::string(79, 'd') +
+           "\x8dsoft\rtab\there\r8bit\xe9x\x7f\x01MSGID: 1\r\r\r";
+  b.Put("a", 2, m);
+  EXPECT_EQ(b.Run().status, 0);
+  EXPECT_EQ(Bodies(b.Batch()),
+            std::vector<std::string>{Lf(
+                {"Path: bbs", "Newsgroups: comp.a", "Subject: Re: Disk",
+                 "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
+                 "Date: Fri, 5 Mar 93 14:22:05 GMT", "Lines: 10", "",
+                 "Trailing", a59, std::string(20, 'b'), std::string(79, 'c'),
+                 std::string(79, 'c'), std::string(42, 'c'),
+                 std::string(79, 'd'), "soft", "tab\there", "8bitx"})});
+}
+
+TEST(FerritTest, BodyOfOnlyControlLinesIsOneEmptyLine) {
+  Board b;
+  b.Config();
+  Msg m;
+  m.text = "\x01MSGID: 1:2/3 1\r\x01PID: x";
+  b.Put("a", 2, m);
+  EXPECT_EQ(b.Run().status, 0);
+  const std::string article = Articles(b.Batch()).at(0);
+  EXPECT_EQ(article.substr(article.find("Lines:")), "Lines: 1\n\n\n");
+}
+
+TEST(FerritTest, SignaturesWithAndWithoutFromLine) {
+  Board b;
+  b.Config({"BEGIN_SIGFILES", "SIG1.TXT   John   Smith",
+            "sig2.txt Jane  Q Doe", "SIG3.TXT John Q. Public", "END"});
+  WriteFile(b.Path("msg/a/sig1.txt"),
+            "-- \r\nJohn\t\t\r\nhttp://x  \r\n\r\n \r\n\r\n");
+  WriteFile(b.Path("SIG2.TXT"), "from:  Jane <jane@example.org>\t\r\nJane\r\n");
+  WriteFile(b.Path("SIG3.TXT"), "Never\r\n");
+  Msg john;
+  b.Put("a", 2, john);
+  Msg jane;
+  jane.from = "Jane Q. Doe";
+  b.Put("a", 3, jane);
+  Msg public_;
+  public_.from = "John Q. Public";
+  b.Put("a", 4, public_);
+  EXPECT_EQ(b.Run().status, 0);
+  const std::string date = "Date: Fri, 5 Mar 93 14:22:05 GMT";
+  EXPECT_EQ(
+      Bodies(b.Batch()),
+      (std::vector<std::string>{
+          Lf({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+              "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
+              date, "Lines: 4", "", "Hello world", "--", "John", "http://x"}),
+          Lf({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+              "Message-ID: <ID@bbs>", "From: Jane <jane@example.org>", date,
+              "Sender: Pallamar@bbs (Pallamar Ferrit)", "Lines: 2", "",
+              "Hello world", "Jane"}),
+          Lf({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+              "Message-ID: <ID@bbs>",
+              "From: john.q.public@bbs (John Q. Public)", date, "Lines: 1", "",
+              "Hello world"})}));
+  EXPECT_EQ(MaskIds(b.Get("a", 2)),
+            MsgBytes(Sent(john),
+                     "Newsgroups: comp.a\rMessage-ID: <ID@bbs>\r"
+                     "From: john.smith@bbs (John Smith)\r" +
+                         date + "\rLines: 4\r\rHello world\r--\rJohn\r"
+                                "http://x\r"));
+}
+
+TEST(FerritTest, PathModes) {
+  struct Case {
+    std::vector<std::string> config;
+    std::string path;
+  } cases[] = {
+      {{}, "Path: bbs"},
+      {{"PATHALIAS !"}, "Path: john.smith"},
+      {{"PATHALIAS !!"}, "Path: bbs!john.smith"},
+      {{"PATHALIAS Gate!"}, "Path: gate!john.smith"},
+      {{"PATHALIAS a!b"}, "Path: a!b"},
+      {{"PATHALIAS !", "KEEPPATH"}, "Path: john.smith"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Board b;
+    b.Config(c.config);
+    b.Put("a", 2, Msg());
+    EXPECT_EQ(b.Run().status, 0);
+    EXPECT_EQ(Articles(b.Batch()).at(0).substr(0, c.path.size() + 1),
+              c.path + "\n");
+    const bool kept = b.Get("a", 2).find(c.path + "\r") != std::string::npos;
+    EXPECT_EQ(kept, c.config.size() == 2);
+  }
+}
+
+TEST(FerritTest, DateLineWithTimeOffsetAndZone) {
+  struct Case {
+    std::vector<std::string> config;
+    std::string tz;
+    std::string fido_date;
+    std::string date;
+  } cases[] = {
+      {{}, "", "05 Mar 93  14:22:05", "Date: Fri, 5 Mar 93 14:22:05 GMT"},
+      {{}, "PST8PDT", "05 Mar 93  14:22:05",
+       "Date: Fri, 5 Mar 93 22:22:05 GMT"},
+      {{"TIMEOFFSET 300", "TIMEZONE est"}, "PST8PDT", "05 Mar 93  22:22:05",
+       "Date: Sat, 6 Mar 93 03:22:05 EST"},
+      {{"TIMEOFFSET -60"}, "", "Fri  5 Mar 93 00:30",
+       "Date: Thu, 4 Mar 93 23:30:00 GMT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    Board b;
+    b.Config(c.config);
+    Msg m;
+    m.date = c.fido_date;
+    b.Put("a", 2, m);
+    EXPECT_EQ(b.Run({}, {"TZ=" + c.tz}).status, 0);
+    EXPECT_NE(Articles(b.Batch()).at(0).find("\n" + c.date + "\n"),
+              std::string::npos)
+        << b.Batch();
+  }
+}
+
+// ------------------------------------------------------------ replies
+
+// A tossed article as the tosser writes it: header lines, an empty line,
+// the body.
+Msg Tossed(const std::string& subject, const std::vector<std::string>& lines) {
+  Msg m;
+  m.from = "Joe";
+  m.subject = subject;
+  m.attribute = gw::kAttrSent;
+  m.text.clear();
+  for (const std::string& l : lines) m.text += l + "\r";
+  m.text += "\rParent body\r";
+  return m;
+}
+
+const std::vector<std::string> kParentLines = {
+    "Newsgroups: comp.a,comp.b", "Subject: Modems",
+    "Message-ID: <p1@site>",     "From: joe@site (Joe)",
+    "Date: Thu, 4 Mar 93 10:00:00 GMT", "Followup-To: comp.b",
+    "References: <r1@x>",        " <r2@y>"};
+
+TEST(FerritTest, ReplyIsThreadedToItsParent) {
+  Board b;
+  b.Config();
+  b.Put("a", 2, Tossed("Modems", kParentLines));
+  Msg reply;
+  reply.subject = "Re: re: modems";
+  reply.reply_to = 2;
+  reply.text = "Hi\r%R\r> quoted\rI agree\r";
+  b.Put("a", 3, reply);
+  EXPECT_EQ(b.Run().status, 0);
+  const std::string banner =
+      "In article <p1@site> dated Thu, 4 Mar 93 10:00:00 GMT, joe@site (Joe) "
+      "wrote:";
+  EXPECT_EQ(Bodies(b.Batch()),
+            std::vector<std::string>{Lf(
+                {"Path: bbs", "Newsgroups: comp.b", "Subject: Re: Modems",
+                 "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
+                 "Date: Fri, 5 Mar 93 14:22:05 GMT",
+                 "References: <r1@x> <r2@y> <p1@site>", "Lines: 4", "", "Hi",
+                 banner, "> quoted", "I agree"})});
+  const std::string text =
+      "Newsgroups: comp.b\rMessage-ID: <ID@bbs>\r"
+      "From: john.smith@bbs (John Smith)\rDate: Fri, 5 Mar 93 14:22:05 GMT\r"
+      "References: <r1@x> <r2@y> <p1@site>\rLines: 4\r\rHi\r" +
+      banner + "\r> quoted\rI agree\r";
+  EXPECT_EQ(MaskIds(b.Get("a", 3)), MsgBytes(Sent(reply), text));
+  // The copy in comp.b's area, reply links cleared.
+  gw::StoredMessageHeader copy = Sent(reply);
+  copy.replyTo = 0;
+  EXPECT_EQ(MaskIds(b.Get("b", 2)), MsgBytes(copy, text));
+}
+
+TEST(FerritTest, RepliesWithoutParent) {
+  struct Case {
+    std::string name;
+    int16_t reply_to;
+    std::string parent;  // bytes of 2.msg
+  } cases[] = {
+      {"reply-to 0", 0, MsgBytes(Tossed("Modems", kParentLines))},
+      {"reply-to 1", 1, MsgBytes(Tossed("Modems", kParentLines))},
+      {"missing", 9, MsgBytes(Tossed("Modems", kParentLines))},
+      {"short", 2, MsgBytes(HeaderOf(Tossed("Modems", {})), "N")},
+      {"subject", 2, MsgBytes(Tossed("Modems and more", kParentLines))},
+      {"no id", 2,
+       MsgBytes(Tossed("Modems", {"Newsgroups: comp.b", "Subject: Modems",
+                                  "From: joe@site (Joe)",
+                                  "Date: Thu, 4 Mar 93 10:00:00 GMT"}))},
+      {"no date", 2,
+       MsgBytes(Tossed("Modems", {"Newsgroups: comp.b", "Subject: Modems",
+                                  "From: joe@site (Joe)",
+                                  "Message-ID: <p1@site>"}))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board b;
+    b.Config();
+    WriteFile(b.Path("msg/a/2.msg"), c.parent);
+    Msg reply;
+    reply.subject = "Re: MODEMS";
+    reply.reply_to = c.reply_to;
+    reply.text = "Hi\r%r\rI agree\r";
+    b.Put("a", 3, reply);
+    EXPECT_EQ(b.Run().status, 0);
+    EXPECT_EQ(Bodies(b.Batch()),
+              std::vector<std::string>{Lf(
+                  {"Path: bbs", "Newsgroups: comp.a", "Subject: Re: MODEMS",
+                   "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
+                   "Date: Fri, 5 Mar 93 14:22:05 GMT", "Lines: 2", "", "Hi",
+                   "I agree"})});
+    EXPECT_NE(b.Get("a", 3).find("\r\rHi\rI agree\r"), std::string::npos);
+    EXPECT_EQ(ListDir(b.Path("msg/b")), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
