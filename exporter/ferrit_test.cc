@@ -552,4 +552,456 @@ TEST(FerritTest, RepliesWithoutParent) {
   }
 }
 
+// ------------------------------------------------------------ selection
+
+TEST(FerritTest, SelectionRules) {
+  Board b;
+  b.Config();
+  WriteFile(b.Path("msg/a/2.msg"), MsgBytes(HeaderOf(Msg()), ""));
+  Msg sent;
+  sent.attribute = gw::kAttrSent;
+  b.Put("a", 3, sent);
+  Msg long_msg;
+  long_msg.text = std::string(12289 - 190 - 1, 'x') + "\r";
+  b.Put("a", 4, long_msg);
+  Msg limit;
+  limit.text = std::string(12288 - 190 - 1, 'y') + "\r";
+  b.Put("a", 5, limit);
+  Msg no_author;
+  no_author.from = "(!)";
+  b.Put("a", 6, no_author);
+  Msg one_byte;
+  one_byte.text = "z";
+  b.Put("a", 7, one_byte);
+  b.Put("a", 9, Msg());
+  const std::vector<int> untouched = {2, 3, 4, 6};
+  std::vector<std::string> before;
+  for (int n : untouched) before.push_back(b.Get("a", n));
+
+  const RunResult r = b.Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + Scanning(7, "msg/a/") + Processing(2, 9) +
+                       "2.msg is a null message\r\n"
+                       "Msg 4 in comp.a is too long (12289)\r\n" +
+                       Progress(5) + Progress(7) + Progress(9) + kNoFilesBC +
+                       kEnd);
+  EXPECT_EQ(b.Log(), kBegin +
+                         LogRecord("!", "Msg 4 in comp.a is too long (12289)") +
+                         LogRecord(":", "3 messages exported from comp.a") +
+                         EndRecord(0));
+  EXPECT_EQ(Articles(b.Batch()).size(), 3u);
+  for (size_t i = 0; i < untouched.size(); ++i) {
+    EXPECT_EQ(b.Get("a", untouched[i]), before[i]) << untouched[i];
+  }
+  EXPECT_EQ(Word(b.Get("a", 1), 184), 9);
+}
+
+// ------------------------------------------------------------ marks
+
+TEST(FerritTest, HighWaterMarkInEitherSlot) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> config;
+    std::string mark;
+    std::string processing;
+    size_t exported;
+    int16_t slot0, slot1;
+  } cases[] = {
+      {"slot 0", {}, Mark(3, 77), Processing(4, 4), 1, 4, 77},
+      {"slot 1", {"ALTHIWATER"}, Mark(77, 3), Processing(4, 4), 1, 77, 4},
+      {"above highest", {}, Mark(9, 9), "", 0, 4, 9},
+      {"moved back", {}, Mark(1, 1), Processing(2, 4), 1, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board b;
+    b.Config(c.config);
+    WriteFile(b.Path("msg/a/1.msg"), c.mark);
+    Msg sent;
+    sent.attribute = gw::kAttrSent;
+    b.Put("a", 2, sent);
+    b.Put("a", 3, sent);
+    b.Put("a", 4, Msg());
+    const RunResult r = b.Run();
+    EXPECT_EQ(r.status, 0);
+    std::string progress = c.exported ? Progress(4) : "";
+    EXPECT_EQ(r.out, kBanner + Scanning(4, "msg/a/") + c.processing +
+                         progress + kNoFilesBC + kEnd);
+    EXPECT_EQ(Exists(b.Path("out.bat")) ? Articles(b.Batch()).size() : 0,
+              c.exported);
+    const std::string mark = b.Get("a", 1);
+    EXPECT_EQ(Word(mark, 184), c.slot0);
+    EXPECT_EQ(Word(mark, 188), c.slot1);
+    EXPECT_EQ(mark.substr(190), c.mark.substr(190));
+  }
+}
+
+TEST(FerritTest, AreasWithoutMessagesAndBadPaths) {
+  Board b;
+  b.groups = {"BEGIN_NEWSGROUPS", "comp.a msg/a", "comp.b msg/b",
+              "comp.x nowhere/x", "comp.y ferrit.cfg/y", "END"};
+  b.Config();
+  WriteFile(b.Path("msg/a/1.msg"), Mark(5));
+  WriteFile(b.Path("msg/a/readme.txt"), "not a message");
+  const RunResult r = b.Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + "No messages found in msg/a/\r\n" +
+                       "No *.MSG files found in msg/b/\r\n" +
+                       "Invalid message path nowhere/x/\r\n" +
+                       "Invalid message path ferrit.cfg/y/\r\n" + kEnd);
+  EXPECT_EQ(b.Log(), kBegin +
+                         LogRecord("!", "Invalid message path nowhere/x/") +
+                         LogRecord("!", "Invalid message path ferrit.cfg/y/") +
+                         EndRecord(0));
+  EXPECT_EQ(b.Get("a", 1), Mark(5));
+  EXPECT_EQ(ListDir(b.Path("msg/b")), std::vector<std::string>{});
+  EXPECT_FALSE(Exists(b.Path("out.bat")));
+}
+
+TEST(FerritTest, GapsInTheNumberingAreSkipped) {
+  Board b;
+  b.Config();
+  WriteFile(b.Path("msg/a/1.msg"), Mark(1));
+  b.Put("a", 2, Msg());
+  b.Put("a", 3, Msg());
+  b.Put("a", 7, Msg());
+  const RunResult r = b.Run();
+  EXPECT_EQ(r.out, kBanner + Scanning(4, "msg/a/") + Processing(2, 7) +
+                       Progress(2) + Progress(3) + Progress(7) + kNoFilesBC +
+                       kEnd);
+  EXPECT_EQ(Word(b.Get("a", 1), 184), 7);
+}
+
+// ------------------------------------------------------------ copies
+
+TEST(FerritTest, CrosspostIsCopiedIntoTheOtherAreas) {
+  Board b;
+  b.Config();
+  std::vector<std::string> parent = kParentLines;
+  parent[0] = "Newsgroups: comp.a, comp.b,comp.x , comp.c";
+  parent.erase(parent.begin() + 5);  // no Followup-To
+  b.Put("a", 2, Tossed("Modems", parent));
+  Msg tossed = Tossed("Other", {"Newsgroups: comp.b"});
+  b.Put("b", 2, tossed);
+  MakeDirs(b.Path("msg/b/3.msg"));  // a taken number
+  Msg reply;
+  reply.subject = "Modems";
+  reply.reply_to = 2;
+  reply.next_reply = 5;
+  b.Put("a", 3, reply);
+  const RunResult r = b.Run();
+  EXPECT_EQ(r.status, 0);
+  // comp.b and comp.c were scanned by the copies: their lines show the
+  // count of the most recent scan (comp.c's, none).
+  EXPECT_EQ(r.out, kBanner + Scanning(2, "msg/a/") + Processing(2, 3) +
+                       Progress(3) + Scanning(0, "msg/b/") +
+                       Processing(2, 4) + Scanning(0, "msg/c/") +
+                       Processing(2, 2) + kEnd);
+  const std::string text = MaskIds(b.Get("a", 3)).substr(190);
+  EXPECT_EQ(text.find("Newsgroups: comp.a, comp.b,comp.x , comp.c\r"), 0u);
+  gw::StoredMessageHeader copy = Sent(reply);
+  copy.replyTo = 0;
+  copy.nextReply = 0;
+  EXPECT_EQ(MaskIds(b.Get("b", 4)), MsgBytes(copy, text));
+  EXPECT_EQ(MaskIds(b.Get("c", 2)), MsgBytes(copy, text));
+  EXPECT_EQ(b.Get("b", 2), MsgBytes(tossed));
+  EXPECT_EQ(Word(b.Get("b", 1), 184), 4);
+  EXPECT_EQ(Word(b.Get("c", 1), 184), 2);
+  EXPECT_EQ(Articles(b.Batch()).size(), 1u);
+}
+
+TEST(FerritTest, GatedCopiesLeaveTheTailBehind) {
+  Board b;
+  b.Config();
+  WriteFile(b.Path("msg/a/GateInfo"), "fidonet.org 2\r\n");
+  b.Put("a", 2, Tossed("Modems", {"Newsgroups: comp.a,comp.b",
+                                  "Message-ID: <p1@site>",
+                                  "From: joe@site (Joe)",
+                                  "Date: Thu, 4 Mar 93 10:00:00 GMT"}));
+  Msg reply;
+  reply.subject = "Re: Modems";
+  reply.reply_to = 2;
+  reply.text = "Yes\r--- Ed\r * Origin: There (2:5/6)\r";
+  b.Put("a", 3, reply);
+  EXPECT_EQ(b.Run().status, 0);
+  const std::string rewritten = b.Get("a", 3);
+  const std::string tail = "--- Ed\r * Origin: There (2:5/6)\r";
+  ASSERT_EQ(rewritten.substr(rewritten.size() - tail.size()), tail);
+  const std::string copy = b.Get("b", 2);
+  EXPECT_EQ(copy.substr(190),
+            rewritten.substr(190, rewritten.size() - 190 - tail.size()));
+}
+
+// ------------------------------------------------------------ KA9Q
+
+TEST(FerritTest, Ka9qQueueJobs) {
+  Board b;
+  b.Config({"KA9Q spool", "KA9QMAILOUT Mail.Host", "KA9QNEWSOUT News@Gate",
+            "BEGIN_SIGFILES", "SIG.TXT Jane Doe", "END"});
+  MakeDirs(b.Path("spool"));
+  WriteFile(b.Path("spool/sequence.seq"), "41\r\n");
+  WriteFile(b.Path("spool/42.TXT"), "busy");
+  WriteFile(b.Path("spool/43.txt"), "");
+  WriteFile(b.Path("SIG.TXT"), "From: Jane <jane@example.org>\r\n-- \r\n");
+  b.Put("a", 2, Msg());
+  Msg jane;
+  jane.from = "Jane Doe";
+  b.Put("a", 3, jane);
+  EXPECT_EQ(b.Run().status, 0);
+  EXPECT_EQ(ListDir(b.Path("spool")),
+            (std::vector<std::string>{"42.TXT", "43.WRK", "43.txt", "44.TXT",
+                                      "44.WRK", "sequence.seq"}));
+  const std::string date = "Date: Fri, 5 Mar 93 14:22:05 GMT";
+  EXPECT_EQ(MaskIds(ReadFile(b.Path("spool/43.txt"))),
+            Dos({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+                 "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
+                 date, "Lines: 1", "", "Hello world"}));
+  EXPECT_EQ(ReadFile(b.Path("spool/43.WRK")),
+            Dos({"mail.host", "john.smith@bbs", "news@gate"}));
+  EXPECT_EQ(MaskIds(ReadFile(b.Path("spool/44.TXT"))),
+            Dos({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+                 "Message-ID: <ID@bbs>", "From: Jane <jane@example.org>", date,
+                 "Sender: Pallamar@bbs (Pallamar Ferrit)", "Lines: 2", "",
+                 "Hello world", "--"}));
+  EXPECT_EQ(ReadFile(b.Path("spool/44.WRK")),
+            Dos({"mail.host", "Jane <jane@example.org>", "news@gate"}));
+  EXPECT_EQ(ReadFile(b.Path("spool/sequence.seq")), "44\r\n");
+  EXPECT_FALSE(Exists(b.Path("out.bat")));
+}
+
+TEST(FerritTest, Ka9qQueueWithoutSequenceFile) {
+  Board b;
+  b.Config({"KA9Q spool/", "KA9QMAILOUT host", "KA9QNEWSOUT news@gate"});
+  MakeDirs(b.Path("spool"));
+  b.Put("a", 2, Msg());
+  EXPECT_EQ(b.Run().status, 0);
+  EXPECT_EQ(ListDir(b.Path("spool")),
+            (std::vector<std::string>{"1.TXT", "1.WRK", "SEQUENCE.SEQ"}));
+  EXPECT_EQ(ReadFile(b.Path("spool/SEQUENCE.SEQ")), "1\r\n");
+}
+
+// ------------------------------------------------------------ batch file
+
+TEST(FerritTest, BatchIsAppendedToAndNoRnewsLeavesOutBatchLines) {
+  Board b;
+  b.Config({"NORNEWS"});
+  WriteFile(b.Path("out.bat"), "earlier\n");
+  b.Put("a", 2, Msg());
+  EXPECT_EQ(b.Run().status, 0);
+  EXPECT_EQ(MaskIds(b.Batch()),
+            "earlier\n" + Lf({"Path: bbs", "Newsgroups: comp.a",
+                              "Subject: Hello", "Message-ID: <ID@bbs>",
+                              "From: john.smith@bbs (John Smith)",
+                              "Date: Fri, 5 Mar 93 14:22:05 GMT", "Lines: 1",
+                              "", "Hello world"}));
+}
+
+TEST(FerritTest, OutputThatCannotBeWrittenLeavesTheMessageAndMark) {
+  struct Case {
+    std::string outfile;
+    std::string message;
+  } cases[] = {
+      {"/dev/full", "(Err = 61) Error writing output file /dev/full"},
+      {"ferrit.cfg/out.bat",
+       "(Err = 76) Can't open output file ferrit.cfg/out.bat"},
+      {"", "(Err = 64) Can't open output file "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outfile);
+    Board b;
+    b.Config(c.outfile.empty() ? std::vector<std::string>{}
+                               : std::vector<std::string>{"OUTFILE " +
+                                                          c.outfile});
+    if (c.outfile.empty()) {
+      std::string cfg = ReadFile(b.Path("Ferrit.Cfg"));
+      cfg.erase(cfg.find("OUTFILE out.bat\r\n"), 17);
+      WriteFile(b.Path("Ferrit.Cfg"), cfg);
+    }
+    WriteFile(b.Path("msg/a/1.msg"), Mark(1));
+    b.Put("a", 2, Msg());
+    const RunResult r = b.Run();
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, kBanner + Scanning(2, "msg/a/") + Processing(2, 2) +
+                         "\r\n" + c.message + "\r\n" + kEnd);
+    EXPECT_EQ(b.Log(), kBegin + LogRecord("!", c.message) + EndRecord(3));
+    EXPECT_EQ(b.Get("a", 2), MsgBytes(Msg()));
+    EXPECT_EQ(b.Get("a", 1), Mark(1));
+    EXPECT_EQ(ListDir(b.Path("msg/a")),
+              (std::vector<std::string>{"1.msg", "2.msg"}));
+  }
+}
+
+TEST(FerritTest, DosPathsThroughDriveVariable) {
+  Board b;
+  b.groups = {"BEGIN_NEWSGROUPS", "comp.a C:\\MSG\\A", "END"};
+  b.Config({"KA9Q c:\\Spool", "KA9QMAILOUT host", "KA9QNEWSOUT news@gate"});
+  MakeDirs(b.Path("Spool"));
+  b.Put("a", 2, Msg());
+  const RunResult r = b.Run({}, {"DOSDRIVE_C=" + b.dir.path});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + Scanning(1, "c:\\msg\\a\\") + Processing(2, 2) +
+                       Progress(2) + kEnd);
+  EXPECT_EQ(ListDir(b.Path("Spool")),
+            (std::vector<std::string>{"1.TXT", "1.WRK", "SEQUENCE.SEQ"}));
+  EXPECT_EQ(Word(b.Get("a", 1), 184), 2);
+}
+
+// ------------------------------------------------------------ start-up
+
+TEST(FerritTest, ListFileSelectsNewsgroups) {
+  Board b;
+  b.Config();
+  WriteFile(b.Path("groups.lst"), "  COMP.B \r\ncomp.c\r\n");
+  const RunResult r = b.Run({"-Fgroups.lst"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + kNoFilesBC + kEnd);
+}
+
+TEST(FerritTest, ListFileNamingNoConfiguredGroup) {
+  Board b;
+  b.Config();
+  WriteFile(b.Path("groups.lst"), "comp.z\r\n");
+  const RunResult r = b.Run({"/fgroups.lst"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + kEnd);
+  EXPECT_EQ(b.Log(), kBegin + EndRecord(0));
+}
+
+TEST(FerritTest, MissingListFileEndsTheRunAtOnce) {
+  Board b;
+  b.Config();
+  b.Put("a", 2, Msg());
+  const RunResult r = b.Run({"-Fnone.lst"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_FALSE(Exists(b.Path("log")));
+  EXPECT_EQ(b.Get("a", 2), MsgBytes(Msg()));
+}
+
+TEST(FerritTest, ListFileThatCannotBeOpened) {
+  Board b;
+  b.Config();
+  MakeDirs(b.Path("lists"));
+  const RunResult r = b.Run({"-flists", "-fnone"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + "\r\n(Err = 75) Can't open file LISTS\r\n" +
+                       "No *.MSG files found in msg/a/\r\n" + kNoFilesBC +
+                       kEnd);
+}
+
+TEST(FerritTest, FirstConfigurationNameOnTheCommandLineCounts) {
+  Board b;
+  b.Config();
+  WriteFile(b.Path("other.cfg"), ReadFile(b.Path("Ferrit.Cfg")));
+  const RunResult r = b.Run({"other.cfg", "missing.cfg"});
+  EXPECT_EQ(r.status, 0);
+  const RunResult absolute = b.Run({b.Path("other.cfg")});
+  EXPECT_EQ(absolute.status, 0);
+}
+
+TEST(FerritTest, ConfigurationWarnings) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string warning;
+  } cases[] = {
+      {{"MAXLENGTH 8191"}, "Invalid Max Message Length in Ferrit.Cfg"},
+      {{"MONTHSTRING JanFebMarAprMayJunJulAugSepOctNovDe"},
+       "Invalid MonthString format in Ferrit.Cfg"},
+      {{"TIMEOFFSET 1441"}, "Invalid Time Zone Offset in Ferrit.Cfg"},
+      {{"BOGUS 1"}, "Bad config file line: BOGUS 1"},
+      {{" ALIAS x"}, "Bad config file line:  ALIAS x"},
+      {{"ALIAS"}, "Missing value in Ferrit.Cfg: ALIAS"},
+      {{"BEGIN_SIGFILES", "ONLYONE", "SIG.TXT a b", "END"},
+       "Invalid # parms-Sigfiles line: ONLYONE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    Board b;
+    b.Config(c.lines);
+    const RunResult r = b.Run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + "\r\n" + c.warning + "\r\n" +
+                         "No *.MSG files found in msg/a/\r\n" + kNoFilesBC +
+                         kEnd);
+    EXPECT_EQ(b.Log(), kBegin + LogRecord("!", c.warning) + EndRecord(0));
+  }
+}
+
+TEST(FerritTest, NewsgroupBlockLinesAndAcceptedValues) {
+  Board b;
+  b.groups = {"BEGIN_NEWSGROUPS", "comp.a msg/a extra", "", ";comment",
+              "\tComp.B   MSG/B  ", "end"};
+  b.Config({"MAXLENGTH 16384", "MONTHSTRING JanFebMarAprMayJunJulAugSepOctNovDex"});
+  Msg m;
+  m.text = std::string(16384 - 191, 'x') + "\r";
+  b.Put("b", 2, m);
+  const RunResult r = b.Run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner +
+                       "\r\nInvalid # parms-Newsgroups line: comp.a msg/a "
+                       "extra\r\n"
+                       "\r\nInvalid # parms-Newsgroups line: \r\n"
+                       "\r\nInvalid # parms-Newsgroups line: ;comment\r\n" +
+                       Scanning(1, "msg/b/") + Processing(2, 2) +
+                       Progress(2) + kEnd);
+  EXPECT_EQ(Articles(b.Batch()).size(), 1u);
+}
+
+TEST(FerritTest, FatalStartUps) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;  // the whole configuration
+    std::string console;             // after the banner
+    std::string log;                 // after the Begin record
+  } cases[] = {
+      {"no alias",
+       {"LOGFILE log", "FROMALIAS bbs"},
+       "\r\nAlias not found in config file Ferrit.Cfg\r\n",
+       LogRecord("!", "Alias not found in config file Ferrit.Cfg")},
+      {"no KA9Q address",
+       {"LOGFILE log", "KA9Q spool", "KA9QMAILOUT host"},
+       "\r\nKA9Q Mail or News address not defined\r\n",
+       LogRecord("!", "KA9Q Mail or News address not defined")},
+      {"only bad block lines",
+       {"LOGFILE log", "ALIAS bbs", "BEGIN_NEWSGROUPS", "comp.a", "END"},
+       "\r\nInvalid # parms-Newsgroups line: comp.a\r\n"
+       "\r\n(Err = 9) Too many newsgroups in config file Ferrit.Cfg?\r\n",
+       LogRecord("!", "Invalid # parms-Newsgroups line: comp.a") +
+           LogRecord("!",
+                     "(Err = 9) Too many newsgroups in config file "
+                     "Ferrit.Cfg?")},
+      {"second block",
+       {"LOGFILE log", "ALIAS bbs", "BEGIN_SIGFILES", "A.TXT a", "END",
+        "BEGIN_SIGFILES", "B.TXT b", "END"},
+       "\r\n(Err = 10) Too many newsgroups in config file Ferrit.Cfg?\r\n",
+       LogRecord("!",
+                 "(Err = 10) Too many newsgroups in config file "
+                 "Ferrit.Cfg?")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board b;
+    WriteFile(b.Path("Ferrit.Cfg"), Dos(c.lines));
+    const RunResult r = b.Run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kBanner + c.console + kEnd);
+    EXPECT_EQ(b.Log(), kBegin + c.log + EndRecord(1));
+  }
+}
+
+TEST(FerritTest, MissingConfiguration) {
+  Board b;
+  const RunResult r = b.Run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kBanner +
+                       "\r\n(Err = 53) Unable to open configuration file "
+                       "Ferrit.Cfg\r\n" +
+                       kEnd);
+  const RunResult named = b.Run({"my.cfg"});
+  EXPECT_EQ(named.out, kBanner +
+                           "\r\n(Err = 53) Unable to open configuration file "
+                           "MY.CFG\r\n" +
+                           kEnd);
+}
+
 }  // namespace
