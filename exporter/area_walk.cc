@@ -23,37 +23,31 @@ void ShowProgress(int n) {
   host::ConsoleWrite(text + std::string(text.size(), '\b'));
 }
 
-// Converts, writes, rewrites and copies one selected message.  *done is
-// false when the message's text could not be read (it is then skipped).
-bool ExportOne(ExportRun* run, ExportMessage* m, bool* done,
-               ExportFailure* failure) {
+// Converts, writes, rewrites and copies one selected message.
+bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
   const ExporterSettings& s = run->config->settings;
-  *done = false;
-  MessageInput in;
-  in.header = m->header;
-  in.author = m->author;
-  in.newsgroup = m->newsgroup;
-  in.directory = m->directory;
-  in.zones = m->zones;
-  in.domain = m->domain;
-  int err = 0;
-  if (!ReadMessageText(m->file, m->length, &in.text, &err)) return true;
-
   Article a;
-  if (!ConvertMessage(run->options, in, ReadClock(), &run->ids, &a, &err)) {
-    return SignatureFailure(err, failure);
+  if (!ConvertMessage(*run->config, *m, ReadClock(), &run->conversion, &a,
+                      failure)) {
+    return false;
   }
+  int err = 0;
   std::string signature;
-  if (a.signature.byte_count > 0 &&
-      !AppendSignatureLines(&a.signature, "\n", &signature, &err)) {
+  if (!AppendSignatureLines(&a.signature, "\n", &signature, &err)) {
     return SignatureFailure(err, failure);
   }
-  const OutgoingArticle out{a.header, a.body, signature, a.from_line};
+  const OutgoingArticle out{a.header_block, a.body, signature, a.from_line};
   if (!WriteArticle(s, out, &run->output, failure) ||
       !SyncOutput(&run->output, failure)) {
     return false;
   }
 
+  std::string text;
+  if (!ReadMessageText(m->file, m->length, &text, &err)) {
+    failure->exit_code = 2;
+    failure->message = gw::ErrMessage(err, "Error reading input file " + m->path);
+    return false;
+  }
   for (char& ch : signature) {
     if (ch == '\n') ch = '\r';
   }
@@ -64,14 +58,14 @@ bool ExportOne(ExportRun* run, ExportMessage* m, bool* done,
   r.message_id_line = a.message_id_line;
   r.from_line = a.from_line;
   r.date_line = a.date_line;
-  r.references = a.parent.references;
+  r.references = a.references;
   r.signature = signature;
   r.sender_on = a.sender_on;
   r.gated = a.gated;
   r.line_count = a.line_count;
   const RewrittenText rewritten =
-      RewriteText(in.text, s, r, [&](std::string* text) {
-        ApplyReplyMarker(text, '\r', s.reply_banner, &a.parent);
+      RewriteText(text, s, r, [&a](std::string* t) {
+        ApplyReplyMarker(t, '\r', a.kept_banner);
       });
   const gw::StoredMessageHeader header = RewrittenHeader(m->header);
   if (!ReplaceMessage(m, header, rewritten, failure)) return false;
@@ -79,7 +73,6 @@ bool ExportOne(ExportRun* run, ExportMessage* m, bool* done,
   const CopyContext copies{&run->config->areas, run->log,
                            &run->last_file_count};
   CopyToAreas(copies, m->newsgroup, a.newsgroups, header, rewritten.text);
-  *done = true;
   return true;
 }
 
@@ -127,9 +120,8 @@ bool RunArea(ExportRun* run, AreaEntry* area, ExportFailure* failure) {
     }
     m.zones = gate.zones;
     m.domain = gate.domain;
-    bool done = false;
-    if (!ExportOne(run, &m, &done, failure)) return false;
-    if (done) ++exported;
+    if (!ExportOne(run, &m, failure)) return false;
+    ++exported;
   }
   if (!StoreHighWaterMark(&mark, slot, static_cast<int16_t>(highest),
                           failure)) {
@@ -146,28 +138,6 @@ bool RunArea(ExportRun* run, AreaEntry* area, ExportFailure* failure) {
 }
 
 }  // namespace
-
-ConvertOptions MakeConvertOptions(const ExporterConfig& config) {
-  const ExporterSettings& s = config.settings;
-  ConvertOptions o;
-  o.strip = s.strip;
-  o.strip_tear = s.strip_tear;
-  o.sender = s.sender;
-  o.from_host = s.from_host;
-  o.path_mode = s.path_mode;
-  o.path_line = s.path_line;
-  o.path_value = s.path_value;
-  o.message_id_suffix = s.message_id_suffix;
-  o.month_string = config.month_string;
-  o.time_offset = s.time_offset;
-  o.time_zone = s.time_zone;
-  o.relay_line = s.relay_line;
-  o.sender_line = s.sender_line;
-  o.organization_line = s.organization_lf;
-  o.reply_banner = s.reply_banner;
-  o.signatures = config.signatures;
-  return o;
-}
 
 bool RunAreas(ExportRun* run, ExportFailure* failure) {
   for (AreaEntry& area : run->config->areas) {

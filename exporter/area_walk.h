@@ -25,14 +25,10 @@ namespace ferrit {
 struct ExportRun {
   ExporterConfig* config = nullptr;
   gw::GatewayLog* log = nullptr;
-  ConvertOptions options;  // made from the configuration once
-  MessageIdState ids;
+  ConversionState conversion;
   ArticleOutput output;
   int last_file_count = 0;  // files found by the most recent area scan
 };
-
-// The conversion's view of the configuration.
-ConvertOptions MakeConvertOptions(const ExporterConfig& config);
 
 // Walks every area.  A fatal failure stops the walk (the current area's
 // mark unmoved) and comes back in *failure.

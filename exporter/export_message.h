@@ -1,4 +1,4 @@
-// ExportMessage: one message selected for export.
+// ExportMessage and Article: one message on its way out.
 //
 // The area walk selects a message and fills an ExportMessage: the message
 // file, open for reading and writing, its number and length, its 190-byte
@@ -7,9 +7,19 @@
 // its GateInfo).  Message files are never longer than MAXLENGTH (16384
 // bytes at most), so their text is held whole.
 //
-// The conversion turns it into an article, which the output writes and
-// the rewrite of the source message uses again.  A failing step hands an
-// ExportFailure back to the main routine, which ends the run with it.
+// The conversion turns it into an Article: the header block and body (lines
+// ended by LF), the attached signature and the pieces the rewrite of the
+// source message uses again (subject, newsgroups, the Path, Message-ID, From
+// and Date lines, the references and the expanded reply banner).  The
+// output writes the header block, the body and the signature lines; the
+// rewrite puts the header lines into the message's own text (lines ended by
+// CR) and appends the signature there too.
+//
+// Signature lines are read from the signature file each time they are
+// written: the file stays open, positioned at the signature start, and
+// every reader positions it back there when done.  Each line is written
+// with its trailing spaces and tabs removed; byte_count is what the lines
+// take in the batch (each line plus its LF), 0 when there is no signature.
 #ifndef EXPORTER_EXPORT_MESSAGE_H_
 #define EXPORTER_EXPORT_MESSAGE_H_
 
@@ -35,6 +45,43 @@ struct ExportMessage {
   std::string directory;       // the area's directory, ends with a separator
   std::vector<int16_t> zones;  // zones gated by the area, at most 16
   std::string domain;          // first word of GateInfo when zones exist
+};
+
+struct Signature {
+  host::File file;         // open while byte_count is not 0
+  int64_t start = 0;       // offset of the first signature line
+  int line_count = 0;      // lines written (trailing empty lines left out)
+  int64_t byte_count = 0;  // bytes in the batch; 0: no signature
+};
+
+struct Article {
+  // Header lines as the output writes them, each ended by LF, the block
+  // ended by an empty line.
+  std::string header_block;
+  // The article text, lines ended by LF, ending with exactly one LF.
+  std::string body;
+  Signature signature;
+
+  std::string subject;     // normalised, or "Re: " + the parent's subject
+  std::string newsgroups;  // the area's newsgroup or the parent's groups
+  bool gated = false;      // the origin address was accepted for the area
+  bool sender_on = false;  // the sender line goes into the header
+  std::string from_line;   // "From: ..." (or the signature's replacement)
+  std::string path_line;   // "Path: ..."
+  std::string message_id_line;  // "Message-ID: <...>"
+  std::string date_line;        // "Date: ..."
+  int line_count = 0;           // body lines plus signature lines
+  // "References: ..." (one line, no line end), empty without a parent.
+  std::string references;
+  // The expanded reply banner as put into the article; empty when none.
+  std::string kept_banner;
+};
+
+// What the conversion keeps from one message to the next: the timer tick
+// count of the last Message-ID made in this run, so that no two messages of
+// a run get the same identifier (-1 before the first).
+struct ConversionState {
+  int32_t last_ticks = -1;
 };
 
 // What a failing step hands back to the main routine, which ends the run

@@ -103,4 +103,10 @@ int FindArea(const std::vector<AreaEntry>& areas, std::string_view name) {
       gw::FindName(areas.data(), areas.size(), name, AreaName));
 }
 
+int FindSignature(const std::vector<SignatureEntry>& signatures,
+                  std::string_view key) {
+  return static_cast<int>(gw::FindName(signatures.data(), signatures.size(),
+                                       key, SignatureKey));
+}
+
 }  // namespace ferrit

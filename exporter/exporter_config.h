@@ -24,8 +24,6 @@
 #include <string_view>
 #include <vector>
 
-#include "exporter/signature.h"
-
 namespace ferrit {
 
 inline constexpr std::string_view kVersion = "0.81";
@@ -96,6 +94,11 @@ struct AreaEntry {
   int16_t state = 0;
 };
 
+struct SignatureEntry {
+  std::string key;   // user name in address form, lower case
+  std::string file;  // signature file name, upper case
+};
+
 struct ExporterConfig {
   ExporterSettings settings;
   std::vector<AreaEntry> areas;            // sorted by newsgroup
@@ -132,6 +135,9 @@ void SortTables(ExporterConfig* config);
 
 // The area whose newsgroup is `name`, or -1 (binary search).
 int FindArea(const std::vector<AreaEntry>& areas, std::string_view name);
+// The signature entry whose key is `key`, or -1 (binary search).
+int FindSignature(const std::vector<SignatureEntry>& signatures,
+                  std::string_view key);
 
 }  // namespace ferrit
 

@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
 
   run.config = &config;
   run.log = &log;
-  run.options = ferrit::MakeConvertOptions(config);
   if (!ferrit::RunAreas(&run, &failure)) {
     gw::FatalError(&log, failure.exit_code, failure.message);
   }
