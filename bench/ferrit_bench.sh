@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Benchmark of ferrit against a plain read, write-back and append of the
+# same message files.
+#
+# Generates boards of AREAS areas (default 20) and of 2 areas, each area
+# holding 1,000 new messages (a tenth of them replies to an earlier article
+# posted to two configured areas, so that they are copied into the second),
+# and measures, best of RUNS runs (default 3), ferrit exporting them all to
+# one batch against build/bin/ferrit_baseline on the same data.  Prints the
+# ratio, ferrit's peak memory and the cost per message at 2,000 and at
+# 20,000 messages.
+#
+# usage: bench/ferrit_bench.sh [path/to/ferrit]
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+bin="${1:-$root/build/bin/ferrit}"
+baseline="$(dirname "$bin")/ferrit_baseline"
+areas="${AREAS:-20}"
+per_area="${PER_AREA:-1000}"
+runs="${RUNS:-3}"
+work="$here/work/ferrit"
+
+for b in "$bin" "$baseline"; do
+  if [[ ! -x "$b" ]]; then
+    echo "$b not found (build first, or pass the path of ferrit)" >&2
+    exit 1
+  fi
+done
+if [[ ! -x /usr/bin/time ]]; then
+  apt-get install -y time >/dev/null
+fi
+
+now() { date +%s.%N; }
+calc() { awk -v b="$2" "BEGIN { t = $1; if (b != \"\" && b < t) t = b; print t }"; }
+ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
+per_msg() { awk "BEGIN { printf \"%.1f\", $1 * 1000000 / $2 }"; }
+
+# A pristine board of n areas in $work/template$n.
+make_template() {
+  local n=$1 dir="$work/template$1"
+  if [[ ! -f "$dir/done" ]]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    python3 "$here/gen_areas.py" "$dir" "$n" "$per_area"
+    touch "$dir/done"
+  fi
+}
+
+# Best wall time of ferrit on a fresh copy of board n; sets best, rss (KiB).
+run_ferrit() {
+  local n=$1 dir="$work/run" t0 t1 m
+  best="" rss=0
+  for ((r = 0; r < runs; r++)); do
+    rm -rf "$dir"
+    cp -r "$work/template$n" "$dir"
+    sed -i "s|$work/template$n|$dir|g" "$dir/Ferrit.Cfg"
+    sync
+    t0=$(now)
+    (cd "$dir" && /usr/bin/time -v -o "$work/time.txt" "$bin" >/dev/null)
+    t1=$(now)
+    best=$(calc "$t1 - $t0" "$best")
+    m=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+    ((m > rss)) && rss=$m
+  done
+  articles=$(grep -c '^#! rnews ' "$dir/out.bat")
+}
+
+# Best wall time of the baseline on a fresh copy of board n; sets best.
+run_baseline() {
+  local n=$1 dir="$work/run" t0 t1
+  best=""
+  for ((r = 0; r < runs; r++)); do
+    rm -rf "$dir"
+    cp -r "$work/template$n" "$dir"
+    sync
+    t0=$(now)
+    "$baseline" "$dir/out.bat" "$dir"/bench.g* >/dev/null
+    t1=$(now)
+    best=$(calc "$t1 - $t0" "$best")
+  done
+}
+
+mkdir -p "$work"
+make_template 2
+make_template "$areas"
+
+run_ferrit 2
+f2=$best rss2=$rss n2=$articles
+run_ferrit "$areas"
+fn=$best rssn=$rss nn=$articles
+run_baseline "$areas"
+bn=$best
+rm -rf "$work/run"
+
+printf '%d messages: ferrit %.3f s, baseline %.3f s, ratio %s (target <= 2)\n' \
+  "$nn" "$fn" "$bn" "$(ratio "$fn" "$bn")"
+printf 'cost per message: %s us at %d, %s us at %d, ratio %s (target <= 1.2)\n' \
+  "$(per_msg "$f2" "$n2")" "$n2" "$(per_msg "$fn" "$nn")" "$nn" \
+  "$(awk "BEGIN { printf \"%.2f\", ($fn / $nn) / ($f2 / $n2) }")"
+printf 'peak memory: %s MiB at %d, %s MiB at %d messages (target < 16)\n' \
+  "$(ratio "$rss2" 1024)" "$n2" "$(ratio "$rssn" 1024)" "$nn"
