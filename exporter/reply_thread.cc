@@ -111,7 +111,11 @@ ParentData ParentFromText(std::string_view parent_subject_field,
   p.message_id = HeaderValue(block, "Message-ID: ");
   if (p.message_id.empty()) return {};
   p.references = ParentReferences(block) + p.message_id;
-  p.subject = "Re: " + StripReplyPrefix(HeaderValue(block, "Subject: "));
+  // The tosser keeps a Subject line only for a subject too long for the
+  // subject field; otherwise the field holds it.
+  std::string subject = HeaderValue(block, "Subject: ");
+  if (subject.empty()) subject = std::string(parent_subject_field);
+  p.subject = "Re: " + StripReplyPrefix(subject);
   p.has_parent = true;
   return p;
 }

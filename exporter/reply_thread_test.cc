@@ -64,7 +64,7 @@ TEST(ReplyThreadTest, ParentTable) {
        "Re: Modems"},
       {"references as the last line", "Modems",
        "Message-ID: <p@q>\rFrom: a\rDate: d\rNewsgroups: g\rReferences: <r@s>",
-       "Modems", true, "g", "References: <r@s> <p@q>", "Re: "},
+       "Modems", true, "g", "References: <r@s> <p@q>", "Re: Modems"},
       {"first 16 characters agree", "A long subject line one", Tossed(kHeaders),
        "a long subject lINE two", true, "comp.dos,comp.misc",
        "References: <p@q>", "Re: Modems"},
