@@ -35,6 +35,10 @@ std::string TempDir::operator/(const std::string& name) const {
   return path + "/" + name;
 }
 
+DriveC::DriveC(const std::string& dir) { setenv("DOSDRIVE_C", dir.c_str(), 1); }
+
+DriveC::~DriveC() { unsetenv("DOSDRIVE_C"); }
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -21,6 +21,14 @@ struct TempDir {
   std::string operator/(const std::string& name) const;
 };
 
+// Maps drive C: onto a directory (DOSDRIVE_C) for the life of a test.
+struct DriveC {
+  explicit DriveC(const std::string& dir);
+  ~DriveC();
+  DriveC(const DriveC&) = delete;
+  DriveC& operator=(const DriveC&) = delete;
+};
+
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
@@ -31,8 +39,8 @@ void SetMTime(const std::string& path, long long seconds);
 std::vector<std::string> ListDir(const std::string& path);
 
 struct RunResult {
-  int status = -1;   // exit status, or -1 when it did not exit normally
-  std::string out;   // everything written to standard output
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;  // everything written to standard output
 };
 
 // Runs build/bin/<program> with `args` in directory `cwd`, with the extra

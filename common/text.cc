@@ -6,10 +6,6 @@ namespace gw {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
 // Leading spaces, an optional sign and decimal digits, accumulated modulo
 // 2^32 (callers cut to their width).
 uint32_t ParseDecimal(std::string_view s) {
@@ -21,7 +17,7 @@ uint32_t ParseDecimal(std::string_view s) {
     ++i;
   }
   uint32_t v = 0;
-  while (i < s.size() && IsDigit(s[i])) {
+  while (i < s.size() && IsAsciiDigit(s[i])) {
     v = v * 10u + uint32_t(s[i] - '0');
     ++i;
   }
@@ -80,7 +76,7 @@ int16_t ParseHex(std::string_view s) {
   for (; i < s.size(); ++i) {
     char c = s[i];
     int d;
-    if (IsDigit(c)) {
+    if (IsAsciiDigit(c)) {
       d = c - '0';
     } else if (c >= 'A' && c <= 'F') {
       d = c - 'A' + 10;
@@ -152,20 +148,20 @@ std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 
 std::string UpperCase(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = Upper(c);
+  for (char& c : r) c = AsciiUpper(c);
   return r;
 }
 
 std::string LowerCase(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = Lower(c);
+  for (char& c : r) c = AsciiLower(c);
   return r;
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }

@@ -17,6 +17,18 @@
 
 namespace gw {
 
+// Single ASCII bytes; every other byte is left as it is.
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+inline char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
 // Character access.  Each returns the byte's code 0-255, or -1 when there is
 // no such byte (empty string, position outside 1..length).
 int FirstCharCode(std::string_view s);

@@ -1,0 +1,123 @@
+#include "common/host_dir_cache.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/host.h"
+#include "common/test_support.h"
+
+namespace host {
+namespace {
+
+using testing_support::DriveC;
+using testing_support::Exists;
+using testing_support::ReadFile;
+using testing_support::SetMTime;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+// Each directory below is given the same modification time before and after
+// a change, as when the change falls within the resolution of the file
+// system's time stamps.
+constexpr long long kStamp = 1700000000;
+
+TEST(DirCacheTest, NamesGroupedByCaseInByteOrder) {
+  internal::DirListing listing;
+  for (const char* n : {"b.msg", "B.MSG", "a.msg", "B.msg", "B.MSG"}) {
+    internal::AddName(&listing, n);
+  }
+  ASSERT_EQ(2u, listing.names.size());
+  EXPECT_EQ((std::vector<std::string>{"B.MSG", "B.msg", "b.msg"}),
+            listing.names["b.msg"]);
+  internal::RemoveName(&listing, "B.msg");
+  internal::RemoveName(&listing, "c.msg");
+  EXPECT_EQ((std::vector<std::string>{"B.MSG", "b.msg"}),
+            listing.names["b.msg"]);
+  internal::RemoveName(&listing, "a.msg");
+  EXPECT_EQ(0u, listing.names.count("a.msg"));
+}
+
+TEST(DirCacheTest, CaseVariantOfAnUnreadableDirectoryIsNone) {
+  TempDir t;
+  WriteFile(t / "File", "");
+  ASSERT_NE(nullptr, internal::CaseVariant(t.path, "FILE"));
+  EXPECT_EQ("File", *internal::CaseVariant(t.path, "FILE"));
+  EXPECT_EQ(nullptr, internal::CaseVariant(t.path, "other"));
+  EXPECT_EQ(nullptr, internal::CaseVariant(t / "File", "x"));
+  EXPECT_EQ(nullptr, internal::CaseVariant(t / "none", "x"));
+}
+
+TEST(HostFileTest, CreateUsesExistingCaseVariant) {
+  TempDir t;
+  WriteFile(t / "1.msg", "old");
+  File f;
+  int err;
+  ASSERT_TRUE(Open(t / "1.MSG", OpenMode::kWrite, &f, &err));
+  ASSERT_TRUE(Write(&f, "new", &err));
+  ASSERT_TRUE(Close(&f, &err));
+  EXPECT_FALSE(Exists(t / "1.MSG"));
+  EXPECT_EQ("new", ReadFile(t / "1.msg"));
+  // A name created by this run is found in another case at once.
+  ASSERT_TRUE(Open(t / "2.MSG", OpenMode::kWrite, &f, &err));
+  ASSERT_TRUE(Close(&f, &err));
+  EXPECT_EQ(t / "2.MSG", HostPath(t / "2.msg"));
+  ASSERT_TRUE(DeleteFile(t / "2.msg", &err));
+  EXPECT_FALSE(Exists(t / "2.MSG"));
+  EXPECT_EQ(t / "2.msg", HostPath(t / "2.msg"));
+}
+
+TEST(HostFileTest, SeesFilesMadeBehindItsBack) {
+  TempDir t;
+  EXPECT_EQ(t / "x.txt", HostPath(t / "x.txt"));
+  WriteFile(t / "X.TXT", "outside");
+  EXPECT_EQ(t / "X.TXT", HostPath(t / "x.txt"));
+}
+
+TEST(HostFileTest, OneListingForEverySpellingOfADirectory) {
+  TempDir t;
+  DriveC c(t.path + "/");
+  SetMTime(t.path, kStamp);
+  EXPECT_EQ(t / "x.txt", HostPath("C:x.txt"));
+  File f;
+  int err;
+  ASSERT_TRUE(Open(t / "X.TXT", OpenMode::kWrite, &f, &err));
+  ASSERT_TRUE(Close(&f, &err));
+  SetMTime(t.path, kStamp);
+  EXPECT_EQ(t / "X.TXT", HostPath("C:x.txt"));
+}
+
+TEST(HostFileTest, ListsAgainAfterAProgramRan) {
+  TempDir t;
+  std::string script = t / "make.sh";
+  WriteFile(script, "#!/bin/sh\n: > \"$1/Y.TXT\"\n");
+  chmod(script.c_str(), 0755);
+  SetMTime(t.path, kStamp);
+  EXPECT_EQ(t / "y.txt", HostPath(t / "y.txt"));
+  EXPECT_EQ(0, RunProgram(script, {t.path}));
+  SetMTime(t.path, kStamp);
+  EXPECT_EQ(t / "Y.TXT", HostPath(t / "y.txt"));
+}
+
+TEST(HostFileTest, DeletingOneCaseVariantLeavesTheOthers) {
+  TempDir t;
+  WriteFile(t / "a.msg", "");
+  WriteFile(t / "A.MSG", "");
+  int err;
+  struct {
+    const char* deleted;
+    std::string found;
+  } steps[] = {
+      {nullptr, t / "A.MSG"},
+      {"A.MSG", t / "a.msg"},
+      {"a.msg", t / "a.Msg"},
+  };
+  for (const auto& s : steps) {
+    if (s.deleted != nullptr) {
+      ASSERT_TRUE(DeleteFile(t / s.deleted, &err));
+    }
+    EXPECT_EQ(s.found, HostPath(t / "a.Msg")) << s.found;
+  }
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,268 @@
+#include "common/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "common/host_dir_cache.h"
+#include "common/host_errors.h"
+#include "common/host_paths.h"
+
+namespace host {
+
+namespace internal {
+
+bool WriteAll(int fd, const char* data, size_t n, int* err) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      *err = ErrorFromErrno(errno);
+      return false;
+    }
+    if (w == 0) {
+      *err = kErrDiskFull;
+      return false;
+    }
+    data += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+}  // namespace internal
+
+namespace {
+
+using internal::InjectedFault;
+using internal::WriteAll;
+
+std::vector<File*>& OpenFiles() {
+  static auto* files = new std::vector<File*>();
+  return *files;
+}
+
+void Register(File* f) { OpenFiles().push_back(f); }
+
+void Unregister(File* f) {
+  auto& v = OpenFiles();
+  auto it = std::find(v.begin(), v.end(), f);
+  if (it != v.end()) v.erase(it);
+}
+
+int OpenFlags(OpenMode mode) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kWrite:
+      flags |= O_WRONLY | O_CREAT;
+      break;
+    case OpenMode::kTruncate:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kAppend:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    case OpenMode::kReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
+  }
+  return flags;
+}
+
+}  // namespace
+
+bool Open(std::string_view path, OpenMode mode, File* f, int* err,
+          size_t buffer_size) {
+  *err = 0;
+  if (f->fd >= 0) {
+    int ignored;
+    Close(f, &ignored);
+  }
+  f->fd = -1;
+  f->null_device = false;
+  f->name = std::string(path);
+  f->wbuf.clear();
+  f->wused = 0;
+  if (path.empty()) {
+    *err = kErrBadFileName;
+    return false;
+  }
+  if (int e = InjectedFault(Op::kOpen, path)) {
+    *err = e;
+    return false;
+  }
+  int flags = OpenFlags(mode);
+  std::string hp;
+  if (IsNullDevice(path)) {
+    std::string dir = internal::UserDirPart(path);
+    if (!dir.empty() && !internal::HostIsDir(HostPath(dir))) {
+      *err = kErrPathNotFound;
+      return false;
+    }
+    hp = "/dev/null";
+    flags &= ~(O_CREAT | O_TRUNC);
+    f->null_device = true;
+  } else {
+    hp = HostPath(path);
+  }
+  bool creates = (flags & O_CREAT) != 0;
+  if (creates) internal::BeforeChange(hp);
+  int fd = ::open(hp.c_str(), flags, 0666);
+  if (fd < 0) {
+    *err = internal::ErrorForPath(errno, hp);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    *err = kErrPathAccess;
+    return false;
+  }
+  if (creates && !f->null_device) internal::AfterChange(hp, true);
+  f->fd = fd;
+  if (buffer_size > 0) f->wbuf.resize(buffer_size);
+  Register(f);
+  return true;
+}
+
+bool Read(File* f, char* buf, size_t n, size_t* got, int* err) {
+  *got = 0;
+  *err = 0;
+  if (f->fd < 0) {
+    *err = kErrBadFileName;
+    return false;
+  }
+  if (int e = InjectedFault(Op::kRead, f->name)) {
+    *err = e;
+    return false;
+  }
+  while (true) {
+    ssize_t r = ::read(f->fd, buf, n);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      *err = ErrorFromErrno(errno);
+      return false;
+    }
+    *got = size_t(r);
+    return true;
+  }
+}
+
+bool ReadExact(File* f, char* buf, size_t n, int* err) {
+  while (n > 0) {
+    size_t got;
+    if (!Read(f, buf, n, &got, err)) return false;
+    if (got == 0) {
+      *err = kErrPastEnd;
+      return false;
+    }
+    buf += got;
+    n -= got;
+  }
+  return true;
+}
+
+bool Flush(File* f, int* err) {
+  *err = 0;
+  if (f->wused == 0) return true;
+  size_t n = f->wused;
+  f->wused = 0;
+  return WriteAll(f->fd, f->wbuf.data(), n, err);
+}
+
+bool Write(File* f, const char* data, size_t n, int* err) {
+  *err = 0;
+  if (f->fd < 0) {
+    *err = kErrBadFileName;
+    return false;
+  }
+  if (int e = InjectedFault(Op::kWrite, f->name)) {
+    *err = e;
+    return false;
+  }
+  size_t cap = f->wbuf.size();
+  if (cap == 0) return WriteAll(f->fd, data, n, err);
+  if (f->wused + n <= cap) {
+    std::memcpy(f->wbuf.data() + f->wused, data, n);
+    f->wused += n;
+    return true;
+  }
+  if (!Flush(f, err)) return false;
+  if (n >= cap) return WriteAll(f->fd, data, n, err);
+  std::memcpy(f->wbuf.data(), data, n);
+  f->wused = n;
+  return true;
+}
+
+bool Seek(File* f, int64_t offset, int* err) {
+  if (!Flush(f, err)) return false;
+  if (lseek(f->fd, off_t(offset), SEEK_SET) < 0) {
+    *err = ErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+bool Truncate(File* f, int64_t length, int* err) {
+  f->wused = 0;
+  *err = 0;
+  if (f->fd < 0) {
+    *err = kErrBadFileName;
+    return false;
+  }
+  if (f->null_device) return true;
+  if (ftruncate(f->fd, off_t(length)) != 0) {
+    *err = ErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+int64_t FileLength(File* f) {
+  int err;
+  if (!Flush(f, &err)) return -1;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) return -1;
+  return f->null_device ? 0 : int64_t(st.st_size);
+}
+
+bool Close(File* f, int* err) {
+  *err = 0;
+  if (f->fd < 0) return true;
+  bool ok = Flush(f, err);
+  if (::close(f->fd) != 0 && ok) {
+    ok = false;
+    *err = ErrorFromErrno(errno);
+  }
+  f->fd = -1;
+  f->wbuf.clear();
+  f->wused = 0;
+  Unregister(f);
+  return ok;
+}
+
+void CloseAll() {
+  std::vector<File*> files = OpenFiles();
+  for (File* f : files) {
+    int err;
+    Close(f, &err);
+  }
+}
+
+bool IsOpen(const File& f) { return f.fd >= 0; }
+
+File::~File() {
+  if (fd >= 0) {
+    int err;
+    Close(this, &err);
+  }
+}
+
+}  // namespace host

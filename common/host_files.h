@@ -1,0 +1,78 @@
+// Open files: reading and writing through the host layer.
+//
+// A File is opened on a user path (mapped as common/host_paths.h describes),
+// read and written in blocks, optionally through a write buffer of its own,
+// and closed.  Every file open is registered, so that CloseAll can flush and
+// close what is still open when a program ends.  The null device opens like
+// a file: reads are empty and writes vanish.  Failures give back the error
+// numbers of common/host_errors.h.
+#ifndef COMMON_HOST_FILES_H_
+#define COMMON_HOST_FILES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+enum class OpenMode {
+  kRead,       // existing file, reading
+  kWrite,      // writing at offset 0, created when missing, not truncated
+  kTruncate,   // writing, created when missing, truncated
+  kAppend,     // writing at the end, created when missing
+  kReadWrite,  // reading and writing, created when missing, not truncated
+};
+
+// An open file.  While it is open its address is registered with the host
+// layer (so CloseAll can flush and close it at exit), so it cannot be copied
+// or moved; one that goes out of scope while open is closed (errors
+// ignored), and opening it again closes it first.
+struct File {
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+  int fd = -1;
+  bool null_device = false;
+  std::string name;        // the path as the user gave it
+  std::vector<char> wbuf;  // write buffer; empty means unbuffered
+  size_t wused = 0;
+};
+
+// Opens `path`.  `buffer_size` > 0 gives the file a write buffer of that many
+// bytes (flushed when full and on Close).  On failure fills *err with the
+// error number and returns false.
+bool Open(std::string_view path, OpenMode mode, File* f, int* err,
+          size_t buffer_size = 0);
+// Reads up to n bytes; *got is 0 at the end of the file.
+bool Read(File* f, char* buf, size_t n, size_t* got, int* err);
+// Reads exactly n bytes or fails with 62 (input past end).
+bool ReadExact(File* f, char* buf, size_t n, int* err);
+// Writes n bytes (through the write buffer when the file has one).
+bool Write(File* f, const char* data, size_t n, int* err);
+inline bool Write(File* f, std::string_view s, int* err) {
+  return Write(f, s.data(), s.size(), err);
+}
+bool Flush(File* f, int* err);
+bool Seek(File* f, int64_t offset, int* err);
+// Cuts the file to `length` bytes, dropping whatever its write buffer
+// still holds (to take back a piece that could not be written whole).
+bool Truncate(File* f, int64_t length, int* err);
+// Length of the open file in bytes (0 for the null device), -1 on failure.
+int64_t FileLength(File* f);
+// Flushes and closes; the record can be opened again afterwards.
+bool Close(File* f, int* err);
+// Flushes and closes every file still open, ignoring errors.
+void CloseAll();
+bool IsOpen(const File& f);
+
+namespace internal {
+// Writes all n bytes to descriptor fd.
+bool WriteAll(int fd, const char* data, size_t n, int* err);
+}  // namespace internal
+
+}  // namespace host
+
+#endif  // COMMON_HOST_FILES_H_

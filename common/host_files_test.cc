@@ -1,0 +1,106 @@
+#include "common/host_files.h"
+
+#include <gtest/gtest.h>
+
+#include "common/host.h"
+#include "common/test_support.h"
+
+namespace host {
+namespace {
+
+using testing_support::Exists;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+TEST(HostFileTest, ClosedWhenReopenedOrOutOfScope) {
+  TempDir t;
+  int err;
+  File f;
+  ASSERT_TRUE(Open(t / "a", OpenMode::kAppend, &f, &err, 512));
+  ASSERT_TRUE(Write(&f, "first", &err));
+  ASSERT_TRUE(Open(t / "b", OpenMode::kAppend, &f, &err, 512));
+  EXPECT_EQ("first", ReadFile(t / "a"));
+  {
+    File g;
+    ASSERT_TRUE(Open(t / "c", OpenMode::kAppend, &g, &err, 512));
+    ASSERT_TRUE(Write(&g, "scoped", &err));
+  }
+  EXPECT_EQ("scoped", ReadFile(t / "c"));
+  ASSERT_TRUE(Close(&f, &err));
+  CloseAll();
+}
+
+TEST(HostFileTest, ErrorNumbers) {
+  TempDir t;
+  WriteFile(t / "plain", "x");
+  File f;
+  int err;
+  struct {
+    std::string path;
+    OpenMode mode;
+    int err;
+  } cases[] = {
+      {t / "missing.txt", OpenMode::kRead, kErrFileNotFound},
+      {t / "nodir/missing.txt", OpenMode::kRead, kErrPathNotFound},
+      {t / "nodir/new.txt", OpenMode::kAppend, kErrPathNotFound},
+      {t / "plain/new.txt", OpenMode::kAppend, kErrPathNotFound},
+      {t.path, OpenMode::kRead, kErrPathAccess},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Open(c.path, c.mode, &f, &err)) << c.path;
+    EXPECT_EQ(c.err, err) << c.path;
+  }
+  ASSERT_TRUE(Open("/dev/full", OpenMode::kAppend, &f, &err, 512));
+  EXPECT_TRUE(Write(&f, "abc", &err));  // still in the buffer
+  EXPECT_FALSE(Close(&f, &err));
+  EXPECT_EQ(kErrDiskFull, err);
+  EXPECT_FALSE(DeleteFile(t / "missing", &err));
+  EXPECT_EQ(kErrFileNotFound, err);
+  EXPECT_FALSE(DeleteFile(t / "nodir/x", &err));
+  EXPECT_EQ(kErrPathNotFound, err);
+}
+
+TEST(HostFileTest, NullDevice) {
+  TempDir t;
+  File f;
+  int err;
+  ASSERT_TRUE(Open("nul", OpenMode::kAppend, &f, &err));
+  EXPECT_TRUE(Write(&f, "gone", &err));
+  EXPECT_TRUE(Close(&f, &err));
+  ASSERT_TRUE(Open(t.path + "\\NUL", OpenMode::kRead, &f, &err));
+  size_t got = 1;
+  char buf[4];
+  EXPECT_TRUE(Read(&f, buf, sizeof buf, &got, &err));
+  EXPECT_EQ(0u, got);
+  Close(&f, &err);
+  EXPECT_FALSE(Open(t / "none/NUL", OpenMode::kRead, &f, &err));
+  EXPECT_EQ(kErrPathNotFound, err);
+  WriteFile(t / "a", "a");
+  EXPECT_FALSE(RenameFile(t / "a", t / "nul", &err));
+  EXPECT_EQ(kErrPathAccess, err);
+  EXPECT_FALSE(ReplaceFile(t / "a", t / "Nul", &err));
+  EXPECT_EQ(kErrPathAccess, err);
+  EXPECT_EQ("a", ReadFile(t / "a"));
+  EXPECT_FALSE(Exists(t / "NUL"));
+  EXPECT_FALSE(Exists(t / "nul"));
+}
+
+TEST(HostFileTest, FaultHook) {
+  TempDir t;
+  WriteFile(t / "a", "abc");
+  SetFaultHook(
+      [](Op op, std::string_view) { return op == Op::kRead ? 57 : 0; });
+  File f;
+  int err;
+  ASSERT_TRUE(Open(t / "a", OpenMode::kRead, &f, &err));
+  char buf[3];
+  size_t got;
+  EXPECT_FALSE(Read(&f, buf, 3, &got, &err));
+  EXPECT_EQ(57, err);
+  SetFaultHook(nullptr);
+  Close(&f, &err);
+}
+
+}  // namespace
+}  // namespace host

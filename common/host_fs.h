@@ -1,0 +1,38 @@
+// File-system operations on whole files and directories by their user
+// paths: deleting, renaming, replacing, asking whether a file exists and how
+// large it is, making a directory, and the free space of a file system.
+//
+// A rename never replaces another file (58, file already exists); putting a
+// new file in the place of an old one in one step is ReplaceFile.  The null
+// device can be neither deleted nor renamed (75).  Each change is recorded
+// in the directory cache (common/host_dir_cache.h).
+#ifndef COMMON_HOST_FS_H_
+#define COMMON_HOST_FS_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace host {
+
+bool DeleteFile(std::string_view path, int* err);
+bool RenameFile(std::string_view from, std::string_view to, int* err);
+// Puts `from` in the place of the existing file `to` in one step, so that at
+// every moment one of the two holds the data.
+bool ReplaceFile(std::string_view from, std::string_view to, int* err);
+// True when path is empty or its attributes cannot be read.
+bool FileMissing(std::string_view path);
+// True when path is empty or names neither a file nor a directory.
+bool PathMissing(std::string_view path);
+bool DirectoryExists(std::string_view path);
+// Size of the file in bytes, -1 when it cannot be read.
+int64_t FileSize(std::string_view path);
+// Creates a directory (used by tests and the demo).
+bool MakeDirectory(std::string_view path, int* err);
+// Free bytes, in 64 bits, on the file system that holds the directory `dir`
+// (a user path: "C:" is the directory drive C: maps to; "" the current
+// directory).  False when it cannot be queried.
+bool FreeSpace(std::string_view dir, uint64_t* bytes);
+
+}  // namespace host
+
+#endif  // COMMON_HOST_FS_H_

@@ -1,0 +1,162 @@
+#include "common/host_paths.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "common/host_dir_cache.h"
+#include "common/host_errors.h"
+#include "common/text.h"
+
+namespace host {
+
+namespace internal {
+
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' && gw::IsAsciiLetter(path[0]);
+}
+
+std::string UserDirPart(std::string_view path) {
+  int p = LastSeparator(path);
+  if (p > 0) return std::string(path.substr(0, size_t(p)));
+  if (HasDrive(path)) return std::string(path.substr(0, 2));
+  return std::string();
+}
+
+std::string UserLastComponent(std::string_view path) {
+  int p = LastSeparator(path);
+  if (p > 0) return std::string(path.substr(size_t(p)));
+  if (HasDrive(path)) return std::string(path.substr(2));
+  return std::string(path);
+}
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+void SplitHost(const std::string& path, std::string* dir, std::string* name) {
+  size_t p = path.rfind('/');
+  if (p == std::string::npos) {
+    *dir = ".";
+    *name = path;
+  } else if (p == 0) {
+    *dir = "/";
+    *name = path.substr(1);
+  } else {
+    *dir = path.substr(0, p);
+    *name = path.substr(p + 1);
+  }
+}
+
+bool HostIsDir(const std::string& host_path) {
+  struct stat st;
+  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int ErrorForPath(int e, const std::string& path) {
+  if (e == ENOENT) {
+    std::string dir, name;
+    SplitHost(path, &dir, &name);
+    return HostIsDir(dir) ? kErrFileNotFound : kErrPathNotFound;
+  }
+  return ErrorFromErrno(e);
+}
+
+}  // namespace internal
+
+namespace {
+
+// The directory a drive letter stands for.
+std::string DriveRoot(char letter) {
+  std::string var = "DOSDRIVE_";
+  var.push_back(gw::AsciiUpper(letter));
+  const char* v = std::getenv(var.c_str());
+  if (v == nullptr || *v == '\0') return "/";
+  return v;
+}
+
+}  // namespace
+
+int LastSeparator(std::string_view path) {
+  size_t p = path.find_last_of("\\/");
+  return p == std::string_view::npos ? 0 : int(p) + 1;
+}
+
+char SeparatorFor(std::string_view path) {
+  bool slash = path.find('/') != std::string_view::npos;
+  bool backslash = path.find('\\') != std::string_view::npos;
+  return (slash && !backslash) ? '/' : '\\';
+}
+
+bool EndsWithSeparator(std::string_view path) {
+  return !path.empty() && IsSeparator(path.back());
+}
+
+std::string HostPath(std::string_view path) {
+  using internal::JoinHost;
+  if (path.empty()) return std::string();
+  std::string cur;
+  std::string_view rest = path;
+  if (internal::HasDrive(path)) {
+    cur = DriveRoot(path[0]);
+    rest = path.substr(2);
+  } else if (IsSeparator(path[0])) {
+    cur = "/";
+  }
+  // Components, skipping empty ones (doubled separators).
+  std::vector<std::string_view> comps;
+  size_t i = 0;
+  while (i < rest.size()) {
+    size_t j = i;
+    while (j < rest.size() && !IsSeparator(rest[j])) ++j;
+    if (j > i) comps.push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  // When every component but the last exists as written (the usual case),
+  // only the last one needs looking up: one system call instead of one per
+  // component.  An exact match is what the walk below would take as well.
+  if (comps.size() > 1) {
+    std::string parent = cur;
+    for (size_t k = 0; k + 1 < comps.size(); ++k) {
+      parent = JoinHost(parent, comps[k]);
+    }
+    struct stat st;
+    if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      cur = std::move(parent);
+      comps.erase(comps.begin(), comps.end() - 1);
+    }
+  }
+  bool resolving = true;
+  for (std::string_view c : comps) {
+    if (!resolving || c == "." || c == "..") {
+      cur = JoinHost(cur, c);
+      continue;
+    }
+    std::string candidate = JoinHost(cur, c);
+    struct stat st;
+    if (lstat(candidate.c_str(), &st) == 0) {
+      cur = std::move(candidate);
+      continue;
+    }
+    const std::string* variant =
+        internal::CaseVariant(cur.empty() ? "." : cur, c);
+    if (variant != nullptr) {
+      cur = JoinHost(cur, *variant);
+      continue;
+    }
+    cur = std::move(candidate);
+    resolving = false;
+  }
+  if (cur.empty()) cur = ".";
+  return cur;
+}
+
+bool IsNullDevice(std::string_view path) {
+  return gw::EqualsIgnoreCase(internal::UserLastComponent(path), "nul");
+}
+
+}  // namespace host
