@@ -14,8 +14,6 @@ namespace {
 // The count a mail article starts with: more than any file can hold.
 constexpr int64_t kMailLength = int64_t(1) << 60;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 void ResetArticle(ArticleReader* r) {
   r->in_article = false;
   r->in_body = false;
@@ -112,11 +110,11 @@ int32_t ParseBatchLength(std::string_view line) {
     ++i;
   }
   int64_t value = 0;
-  while (i < line.size() && IsDigit(line[i])) {
+  while (i < line.size() && IsAsciiDigit(line[i])) {
     if (value <= kMax + 1) value = value * 10 + (line[i] - '0');
     ++i;
   }
-  if (i + 1 < line.size() && line[i] == '.' && IsDigit(line[i + 1]) &&
+  if (i + 1 < line.size() && line[i] == '.' && IsAsciiDigit(line[i + 1]) &&
       line[i + 1] >= '5') {
     ++value;
   }
@@ -148,48 +146,71 @@ bool OpenArticleReader(ArticleReader* r, std::string_view path,
   return true;
 }
 
-bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
+namespace {
+
+// How a phase of the reader ended.
+enum class PhaseEnd {
+  kEvent,           // *event holds the next event
+  kFailed,          // *err holds the message
+  kArticleDropped,  // the article ended inside its header: search again
+  kFileEnded,       // the file ended inside the article
+};
+
+// Outside an article: the next batch line starts one, or the batch ends.
+bool SearchPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
   LineReader& in = r->input;
   int e = 0;
   std::string_view line;
-  event->line = {};
-  event->line_lf = {};
-  event->partial = false;
-  event->owed = 0;
-  event->mail = false;
-  event->cut_short = false;
-  if (!r->in_article) {
-    // Search for the next batch line.
-    while (in.status == 1) {
-      int64_t length = 0;
-      if (!ReadCappedLine(r, kMaxBatchLineBytes, &line, &length, &e)) {
-        *err = ReaderError(e, "Error reading input file ", r->file_name);
-        return false;
-      }
-      if (!r->mail_pattern.empty() && line.starts_with(r->mail_pattern)) {
-        ResetArticle(r);
-        r->in_article = true;
-        r->remaining = kMailLength;
-        event->kind = BatchEventKind::kStartOfArticle;
-        event->length = 0;
-        event->mail = true;
-        return true;
-      }
-      if (IsBatchLine(line)) {
-        ResetArticle(r);
-        r->in_article = true;
-        r->remaining = ParseBatchLength(line);
-        event->kind = BatchEventKind::kStartOfArticle;
-        event->length = int32_t(r->remaining);
-        return true;
-      }
+  while (in.status == 1) {
+    int64_t length = 0;
+    if (!ReadCappedLine(r, kMaxBatchLineBytes, &line, &length, &e)) {
+      *err = ReaderError(e, "Error reading input file ", r->file_name);
+      return false;
     }
-    CloseLineReader(&in);
-    event->kind = BatchEventKind::kEndOfBatch;
-    return true;
+    if (!r->mail_pattern.empty() && line.starts_with(r->mail_pattern)) {
+      ResetArticle(r);
+      r->in_article = true;
+      r->remaining = kMailLength;
+      event->kind = BatchEventKind::kStartOfArticle;
+      event->length = 0;
+      event->mail = true;
+      return true;
+    }
+    if (IsBatchLine(line)) {
+      ResetArticle(r);
+      r->in_article = true;
+      r->remaining = ParseBatchLength(line);
+      event->kind = BatchEventKind::kStartOfArticle;
+      event->length = int32_t(r->remaining);
+      return true;
+    }
   }
-  if (r->in_body && r->body_runs && !r->mid_line &&
-      TakeLines(&in, r->remaining, &line)) {
+  CloseLineReader(&in);
+  event->kind = BatchEventKind::kEndOfBatch;
+  return true;
+}
+
+// The end of a body line that went past the count: cut to exactly the bytes
+// still announced, and reported as a format error.
+void CutLastLine(ArticleReader* r, std::string_view line, size_t take,
+                 BatchEvent* event) {
+  r->cut.assign(line.data(), take);
+  r->cut.push_back('\n');
+  event->line_lf = r->cut;
+  event->line = std::string_view(r->cut.data(), take);
+  host::ConsoleLine("");
+  if (r->log != nullptr) {
+    ReportError(r->log, "ERROR in format of file: " + r->file_name);
+  }
+}
+
+// Inside the body: whole lines the count still covers at once, any other
+// line piece by piece as it is read.
+PhaseEnd BodyPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
+  LineReader& in = r->input;
+  int e = 0;
+  std::string_view line;
+  if (r->body_runs && !r->mid_line && TakeLines(&in, r->remaining, &line)) {
     // Whole lines that the count still covers: no cut can fall among them.
     int64_t span = int64_t(line.size());
     r->remaining -= span;
@@ -199,10 +220,9 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
     event->line_lf = line;
     event->line = line.substr(0, line.size() - 1);
     if (r->remaining <= 0) r->in_article = false;
-    return true;
+    return PhaseEnd::kEvent;
   }
-  while (in.status == 1 && r->in_body) {
-    // A body line, handed out piece by piece as it is read.
+  while (in.status == 1) {
     if (!r->mid_line) {
       r->mid_line = true;
       r->line_budget = r->remaining - 1;  // bytes of it the count covers
@@ -211,7 +231,7 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
     bool end = false;
     if (!ReadPiece(&in, in.buffer.size(), &line, &end, &e)) {
       *err = ReaderError(e, "Error reading input file ", r->file_name);
-      return false;
+      return PhaseEnd::kFailed;
     }
     r->remaining -= int64_t(line.size());
     size_t take = size_t(
@@ -225,75 +245,114 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
       event->line = line.substr(0, take);
       event->line_lf = event->line;
       r->owed -= int64_t(take);
-      return true;
+      return PhaseEnd::kEvent;
     }
     r->mid_line = false;
     r->remaining -= 1;
     event->remaining = r->remaining;
     if (r->remaining < 0) {
-      // Cut to exactly the bytes still announced.
-      r->cut.assign(line.data(), take);
-      r->cut.push_back('\n');
-      event->line_lf = r->cut;
-      event->line = std::string_view(r->cut.data(), take);
-      host::ConsoleLine("");
-      if (r->log != nullptr) {
-        ReportError(r->log, "ERROR in format of file: " + r->file_name);
-      }
+      CutLastLine(r, line, take, event);
     } else {
       event->line = line;
       event->line_lf = std::string_view(line.data(), line.size() + 1);
     }
     r->owed -= int64_t(event->line_lf.size());
     if (r->remaining <= 0) r->in_article = false;
-    return true;
+    return PhaseEnd::kEvent;
   }
+  return PhaseEnd::kFileEnded;
+}
+
+// The empty line that ends the header: the body begins.
+void EndHeaders(ArticleReader* r, BatchEvent* event) {
+  r->in_body = true;
+  // What the file can still deliver: every byte left, plus a line feed for a
+  // last line that has none.
+  int64_t left = BytesLeft(r->input);
+  int64_t deliverable = left > 0 ? left + 1 : 0;
+  int64_t given = std::min(r->remaining, deliverable);
+  r->owed = std::max<int64_t>(given, 0);
+  event->kind = BatchEventKind::kEndOfHeaders;
+  event->remaining = given;
+  if (r->remaining <= 0) r->in_article = false;
+}
+
+// Inside the header: lines are stored (continuation lines joined to the
+// line they continue) up to the empty line that ends it.
+PhaseEnd HeaderPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
+  LineReader& in = r->input;
+  int e = 0;
+  std::string_view line;
   while (in.status == 1) {
     int64_t length = 0;
     if (!ReadCappedLine(r, kMaxHeaderBytes + 1, &line, &length, &e)) {
       *err = ReaderError(e, "Error reading input file ", r->file_name);
-      return false;
+      return PhaseEnd::kFailed;
     }
     r->remaining -= length + 1;
     if (length > int64_t(kMaxHeaderBytes)) {
       *err = ReaderError(host::kErrOutOfMemory,
                          "Too many header lines in msg in", r->file_name);
-      return false;
+      return PhaseEnd::kFailed;
     }
     if (line.empty()) {
-      r->in_body = true;
-      // What the file can still deliver: every byte left, plus a line feed
-      // for a last line that has none.
-      int64_t left = BytesLeft(in);
-      int64_t deliverable = left > 0 ? left + 1 : 0;
-      int64_t given = std::min(r->remaining, deliverable);
-      r->owed = std::max<int64_t>(given, 0);
-      event->kind = BatchEventKind::kEndOfHeaders;
-      event->remaining = given;
-      if (r->remaining <= 0) r->in_article = false;
-      return true;
+      EndHeaders(r, event);
+      return PhaseEnd::kEvent;
     }
     if (static_cast<unsigned char>(line[0]) < 33) {
       ContinueHeader(r, line);
     } else {
-      if (!StartHeader(r, line, err)) return false;
+      if (!StartHeader(r, line, err)) return PhaseEnd::kFailed;
       r->header_bytes += line.size();
     }
     if (r->header_bytes > kMaxHeaderBytes) {
       *err = ReaderError(host::kErrOutOfMemory,
                          "Too many header lines in msg in", r->file_name);
-      return false;
+      return PhaseEnd::kFailed;
     }
-    if (r->remaining <= 0) r->in_article = false;  // dropped: no empty line
-    if (!r->in_article) return NextEvent(r, event, err);
+    if (r->remaining <= 0) {  // dropped: no empty line
+      r->in_article = false;
+      return PhaseEnd::kArticleDropped;
+    }
   }
-  // The file ended inside the article.
+  return PhaseEnd::kFileEnded;
+}
+
+// The file ended inside an article: the batch ends, owing what the body's
+// count still announced.
+void EndInsideArticle(ArticleReader* r, BatchEvent* event) {
   event->kind = BatchEventKind::kEndOfBatch;
   event->cut_short = true;
   event->owed = r->in_body ? std::max<int64_t>(r->owed, 0) : 0;
   ResetArticle(r);
-  CloseLineReader(&in);
-  return true;
+  CloseLineReader(&r->input);
+}
+
+}  // namespace
+
+bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
+  event->line = {};
+  event->line_lf = {};
+  event->partial = false;
+  event->owed = 0;
+  event->mail = false;
+  event->cut_short = false;
+  while (r->in_article) {
+    PhaseEnd end =
+        r->in_body ? BodyPhase(r, event, err) : HeaderPhase(r, event, err);
+    switch (end) {
+      case PhaseEnd::kEvent:
+        return true;
+      case PhaseEnd::kFailed:
+        return false;
+      case PhaseEnd::kArticleDropped:
+        break;
+      case PhaseEnd::kFileEnded:
+        EndInsideArticle(r, event);
+        return true;
+    }
+  }
+  return SearchPhase(r, event, err);
 }
 
 void CloseArticleReader(ArticleReader* r) {
