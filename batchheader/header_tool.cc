@@ -103,11 +103,6 @@ bool IsTempName(std::string_view name) {
 
 FileOutcome TreatFile(const HeaderToolSettings& s, std::string_view name,
                       FreeSpaceFn free_space, int* exit_code) {
-  // A name holding a path separator (possible on a Linux file system) would
-  // lead out of the mask's directory once joined to it.
-  if (name.find_first_of("\\/") != std::string_view::npos) {
-    return FileOutcome::kNext;
-  }
   const std::string path = s.dir_prefix + std::string(name);
   const std::string temp = TempPath(s);
   int err = 0;

@@ -31,25 +31,23 @@ int main(int argc, char** argv) {
     Close(hedrel::kExitUsage);
   }
 
-  std::vector<std::string> names;
-  const int code =
-      gw::ListFilesByDate(settings.file_mask, hedrel::kMaxFiles, &names);
-  if (code == host::kPathNotFound) {
+  const gw::FileList list = gw::ListFiles(
+      settings.file_mask, gw::ListOrder::kOldestFirst, hedrel::kMaxFiles);
+  if (list.result == gw::ListResult::kNoDirectory) {
     host::ConsoleLine("Invalid Path given in command line");
     Close(hedrel::kExitUsage);
   }
-  if (code == host::kNoMoreFiles) {
+  if (list.result == gw::ListResult::kNothingFound) {
     host::ConsoleLine("No files matching pattern found in " +
                       settings.dir_prefix);
     Close(exit_code);
   }
-  if (code != 256 + host::kNoMoreFiles) {
-    host::ConsoleLine("Unexpected error code " +
-                      gw::HexText(static_cast<uint32_t>(code)) + "H");
+  if (list.result == gw::ListResult::kUnexpected) {
+    host::ConsoleLine(gw::UnexpectedCodeMessage(list.code));
     exit_code = hedrel::kExitUnexpected;
   }
 
-  for (const std::string& name : names) {
+  for (const std::string& name : list.names) {
     // A copy left behind by an interrupted earlier run is not a batch.
     if (hedrel::IsTempName(name)) continue;
     if (hedrel::TreatFile(settings, name, host::FreeSpace, &exit_code) ==

@@ -284,7 +284,10 @@ TEST(HedrelTest, NameHoldingSeparatorsIsPassedOver) {
   WriteFile(dir / "X.DZ", kHeader + kBatch);
   RunResult r = RunBuilt(
       "hedrel", {"-f" + dir.path + "/in/*.DZ", "-c/bin/true"}, dir.path);
-  EXPECT_EQ(kBanner + kFinished, r.out);
+  // Such a name is no file of the directory, so none is found.
+  EXPECT_EQ(kBanner + "No files matching pattern found in " + dir.path +
+                "/in/\r\n" + kEnd,
+            r.out);
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(kHeader + kBatch, ReadFile(dir / "X.DZ"));
   EXPECT_EQ(kHeader + kBatch, ReadFile(dir / "in/q\\..\\..\\X.DZ"));

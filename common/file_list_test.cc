@@ -30,22 +30,52 @@ TEST(FileListTest, OldestFirst) {
   }
   WriteFile(t / ".hidden.nws", "x");
   MakeDirs(t / "sub.nws");
-  std::vector<std::string> names;
-  EXPECT_EQ(274, ListFilesByDate(t.path + "\\*.NWS", 100, &names));
+  FileList list = ListFiles(t.path + "\\*.NWS", ListOrder::kOldestFirst, 100);
+  EXPECT_EQ(ListResult::kListed, list.result);
   EXPECT_EQ((std::vector<std::string>{"d.nws", "b.nws", "c.nws", "a.nws"}),
-            names);
+            list.names);
   // Room for two: the two oldest, the rest wait for a later run.
-  EXPECT_EQ(274, ListFilesByDate(t / "*.nws", 2, &names));
-  EXPECT_EQ((std::vector<std::string>{"d.nws", "b.nws"}), names);
+  list = ListFiles(t / "*.nws", ListOrder::kOldestFirst, 2);
+  EXPECT_EQ(ListResult::kListed, list.result);
+  EXPECT_EQ((std::vector<std::string>{"d.nws", "b.nws"}), list.names);
+  list = ListFiles(t / "*.nws", ListOrder::kByName);
+  EXPECT_EQ((std::vector<std::string>{"a.nws", "b.nws", "c.nws", "d.nws"}),
+            list.names);
 }
 
-TEST(FileListTest, ResultCodes) {
+bool NotB(std::string_view name) { return name[0] != 'b'; }
+
+// A name holding a separator would name a file elsewhere once joined to the
+// directory; a caller's filter passes over more.
+TEST(FileListTest, NamesPassedOver) {
   TempDir t;
-  std::vector<std::string> names{"stale"};
-  EXPECT_EQ(18, ListFilesByDate(t / "*.*", 100, &names));
-  EXPECT_TRUE(names.empty());
-  EXPECT_EQ(3, ListFilesByDate(t / "missing/*.*", 100, &names));
-  EXPECT_TRUE(names.empty());
+  MakeDirs(t / "q");
+  for (const char* name : {"a.nws", "b.nws", "odd\\name.nws", "q\\..\\x.nws"}) {
+    WriteFile(t / name, "x");
+  }
+  FileList list = ListFiles(t / "*.nws", ListOrder::kByName);
+  EXPECT_EQ((std::vector<std::string>{"a.nws", "b.nws"}), list.names);
+  list = ListFiles(t / "*.nws", ListOrder::kOldestFirst, 100, NotB);
+  EXPECT_EQ((std::vector<std::string>{"a.nws"}), list.names);
+  list = ListFiles(t / "c*.nws", ListOrder::kByName);
+  EXPECT_EQ(ListResult::kNothingFound, list.result);
+  list = ListFiles(t / "o*.nws", ListOrder::kByName);
+  EXPECT_EQ(ListResult::kNothingFound, list.result);
+  EXPECT_TRUE(list.names.empty());
+}
+
+TEST(FileListTest, Results) {
+  TempDir t;
+  EXPECT_EQ(ListResult::kNothingFound,
+            ListFiles(t / "*.*", ListOrder::kByName).result);
+  EXPECT_EQ(ListResult::kNoDirectory,
+            ListFiles(t / "missing/*.*", ListOrder::kByName).result);
+  FileList list = ListFiles("", ListOrder::kOldestFirst);
+  EXPECT_EQ(ListResult::kUnexpected, list.result);
+  EXPECT_EQ("Unexpected error code FFFFFFFFH",
+            UnexpectedCodeMessage(list.code));
+  EXPECT_EQ("Unexpected error code 5H", UnexpectedCodeMessage(5));
+  EXPECT_EQ("Unexpected error code 112H", UnexpectedCodeMessage(274));
 }
 
 }  // namespace

@@ -144,23 +144,18 @@ bool ReadHeader(host::File* f, StoredMessageHeader* header, int* err) {
   return header->DecodeFrom(std::string_view(buf, sizeof buf));
 }
 
-int FindHighestMessage(std::string_view directory, int* highest) {
+ListResult FindHighestMessage(std::string_view directory, int* highest) {
   std::string pattern(directory);
   pattern += "*.msg";
-  host::DirSearch search;
-  int rc = host::FindFirst(pattern, &search);
-  bool found = false;
+  const FileList list = ListFiles(pattern, ListOrder::kByName);
   int best = 0;
-  while (rc == host::kFound) {
-    found = true;
-    std::string_view name(search.current.name);
+  for (std::string_view name : list.names) {
     name = name.substr(0, kFoundNameLength);
     name = name.substr(0, std::min(name.find('.'), name.find('\0')));
     best = std::max(best, NameNumber(name));
-    rc = host::FindNext(&search);
   }
   *highest = best;
-  return found ? rc + 256 : rc;
+  return list.result;
 }
 
 std::array<char, StoredMessageHeader::kDateLength> NowDateField(

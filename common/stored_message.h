@@ -42,6 +42,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_list.h"
 #include "common/host.h"
 
 namespace gw {
@@ -129,11 +130,8 @@ bool ReadHeader(host::File* f, StoredMessageHeader* header, int* err);
 // of its name up to the first "." (so README.MSG counts as 0, 0012.MSG as 12
 // and 15A.MSG as 15), except that a name reading above 32767 counts as 32767
 // (the area is full) rather than wrapping round.  *highest is 0 when there is
-// none.  Returns the
-// search's result code: 274 files found, 18 no file, 3 the directory does
-// not exist; another code is an unexpected failure of the first search step
-// (or, plus 256, of a later one).
-int FindHighestMessage(std::string_view directory, int* highest);
+// none.  Returns how the listing of the area ended (common/file_list.h).
+ListResult FindHighestMessage(std::string_view directory, int* highest);
 
 // ------------------------------------------------------------ high-water mark
 

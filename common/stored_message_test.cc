@@ -105,26 +105,28 @@ TEST(StoredMessageHeaderTest, EncodesFieldByField) {
 }
 
 TEST(FindHighestMessageTest, Names) {
+  constexpr ListResult kListed = ListResult::kListed;
+  constexpr ListResult kNothing = ListResult::kNothingFound;
   struct {
     std::vector<std::string> files;
     std::vector<std::string> dirs;
     int highest;
-    int result;
+    ListResult result;
   } cases[] = {
-      {{}, {}, 0, 18},
-      {{"7.MSG", "0012.MSG"}, {}, 12, 274},
-      {{"README.MSG"}, {}, 0, 274},
-      {{"15A.MSG"}, {}, 15, 274},
-      {{"3.msg", "99.TXT", "1.MSG"}, {}, 3, 274},
-      {{"7.MSG", "12.msg", "9.Msg"}, {}, 12, 274},
-      {{"19.MSG"}, {"20.MSG"}, 19, 274},
-      {{".40.MSG"}, {}, 0, 18},
+      {{}, {}, 0, kNothing},
+      {{"7.MSG", "0012.MSG"}, {}, 12, kListed},
+      {{"README.MSG"}, {}, 0, kListed},
+      {{"15A.MSG"}, {}, 15, kListed},
+      {{"3.msg", "99.TXT", "1.MSG"}, {}, 3, kListed},
+      {{"7.MSG", "12.msg", "9.Msg"}, {}, 12, kListed},
+      {{"19.MSG"}, {"20.MSG"}, 19, kListed},
+      {{".40.MSG"}, {}, 0, kNothing},
       // Names above the highest message number mark the area as full
       // instead of wrapping round to a low or negative number.
-      {{"5.MSG", "32768.MSG"}, {}, 32767, 274},
-      {{"5.MSG", "65538.MSG"}, {}, 32767, 274},
-      {{"5.MSG", "99999999999.MSG"}, {}, 32767, 274},
-      {{"3.MSG", "-4.MSG", "+7.MSG"}, {}, 7, 274},
+      {{"5.MSG", "32768.MSG"}, {}, 32767, kListed},
+      {{"5.MSG", "65538.MSG"}, {}, 32767, kListed},
+      {{"5.MSG", "99999999999.MSG"}, {}, 32767, kListed},
+      {{"3.MSG", "-4.MSG", "+7.MSG"}, {}, 7, kListed},
   };
   for (const auto& c : cases) {
     TempDir t;
@@ -138,7 +140,8 @@ TEST(FindHighestMessageTest, Names) {
   }
   TempDir t;
   int highest = -1;
-  EXPECT_EQ(3, FindHighestMessage(t / "missing/", &highest));
+  EXPECT_EQ(ListResult::kNoDirectory,
+            FindHighestMessage(t / "missing/", &highest));
   EXPECT_EQ(0, highest);
 }
 
@@ -146,7 +149,7 @@ TEST(StoredMessageTest, EmptyEchoArea) {
   TempDir t;
   const std::string dir = t.path + "/";
   int highest = -1;
-  EXPECT_EQ(18, FindHighestMessage(dir, &highest));
+  EXPECT_EQ(ListResult::kNothingFound, FindHighestMessage(dir, &highest));
   int err = 0;
   EXPECT_EQ(HighWaterMarkResult::kWritten, Ensure(dir, &err));
   EXPECT_EQ(ExpectedHighWaterMark(), ReadFile(t / "1.msg"));
@@ -167,7 +170,7 @@ TEST(StoredMessageTest, EmptyEchoArea) {
   EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}), ListDir(t.path));
 
   // The next run finds the area as it was left.
-  EXPECT_EQ(274, FindHighestMessage(dir, &highest));
+  EXPECT_EQ(ListResult::kListed, FindHighestMessage(dir, &highest));
   EXPECT_EQ(2, highest);
   EXPECT_EQ(HighWaterMarkResult::kKept, Ensure(dir, &err));
 }
@@ -178,7 +181,7 @@ TEST(StoredMessageTest, EmptyNetmailAreaThroughADrive) {
   setenv("DOSDRIVE_C", t.path.c_str(), 1);
   const std::string dir = "C:\\FIDO\\NETMAIL\\";
   int highest = -1;
-  EXPECT_EQ(18, FindHighestMessage(dir, &highest));
+  EXPECT_EQ(ListResult::kNothingFound, FindHighestMessage(dir, &highest));
   host::File f;
   int number = 0;
   int err;

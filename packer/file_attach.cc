@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "common/file_list.h"
 #include "common/host.h"
 #include "common/stored_message.h"
 #include "common/text.h"
-#include "packer/packer_search.h"
 
 namespace satchet {
 namespace {
@@ -17,8 +17,8 @@ constexpr size_t kMaxFlowLine = 32767;
 void WriteAttachMessage(gw::GatewayLog* log, const PackerSettings& settings,
                         std::string_view archive, int16_t net, int16_t node) {
   int highest = 0;
-  int result = gw::FindHighestMessage(settings.netmail_dir, &highest);
-  if (result == host::kPathNotFound) {
+  if (gw::FindHighestMessage(settings.netmail_dir, &highest) ==
+      gw::ListResult::kNoDirectory) {
     gw::ReportError(log,
                     "Invalid netmail message path " + settings.netmail_dir);
     log->exit_code = kExitNotAttached;
@@ -45,19 +45,19 @@ void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
   std::string host_archive = AttachPath(archive);
   std::string base =
       settings.outbound_dir + std::string(batch_name.substr(0, 8));
-  std::vector<std::string> flows;
-  int result = ListPackerFiles(base + "*.?lo", false, &flows);
-  if (result == kSearchNoPath) {
+  const gw::FileList flows =
+      gw::ListFiles(base + "*.?lo", gw::ListOrder::kByName);
+  if (flows.result == gw::ListResult::kNoDirectory) {
     gw::ReportError(log, "Invalid Path given in command line");
     log->exit_code = 1;
     gw::EndProgram(log);
   }
-  if (result != kSearchFound && result != kSearchEmpty) {
-    gw::ReportError(log, UnexpectedCodeMessage(result));
+  if (flows.result == gw::ListResult::kUnexpected) {
+    gw::ReportError(log, gw::UnexpectedCodeMessage(flows.code));
     log->exit_code = 2;
   }
   std::string target = base + ".flo";
-  for (const std::string& name : flows) {
+  for (const std::string& name : flows.names) {
     target = settings.outbound_dir + name;
     if (FlowFileLists(target, host_archive)) return;
   }

@@ -1,9 +1,11 @@
 // Satchet, the batch packer: renames each per-node outbound batch to a
 // unique .PKU name, has the user's compressor add it to the node's mail
 // archive, and attaches the archive to the node for the FidoNet mailer.
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "common/file_list.h"
 #include "common/find_switch.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
@@ -11,12 +13,16 @@
 #include "packer/archive_choice.h"
 #include "packer/file_attach.h"
 #include "packer/packer_names.h"
-#include "packer/packer_search.h"
 #include "packer/packer_settings.h"
 
 namespace {
 
 using satchet::PackerSettings;
+
+// Only names that carry an archive sequence code are a node's archives.
+bool IsArchiveName(std::string_view name) {
+  return satchet::ArchiveSequence(name) >= 0;
+}
 
 // Satchet's fatal end: the error, exit code 1, the closing sequence.
 [[noreturn]] void Fail(gw::GatewayLog* log, std::string_view message) {
@@ -123,16 +129,16 @@ bool PackBatch(gw::GatewayLog* log, const PackerSettings& s,
 
   std::string base =
       out + satchet::ArchiveDigits(s.own_net, s.own_node, net, node);
-  std::vector<std::string> archives;
-  int result = satchet::ListPackerFiles(base + ".*", true, &archives);
-  if (result == satchet::kSearchNoPath) {
+  const gw::FileList archives = gw::ListFiles(
+      base + ".*", gw::ListOrder::kByName, INT_MAX, IsArchiveName);
+  if (archives.result == gw::ListResult::kNoDirectory) {
     Fail(log, "Invalid Path given in command line");
   }
-  if (result != satchet::kSearchFound && result != satchet::kSearchEmpty) {
-    gw::ReportError(log, satchet::UnexpectedCodeMessage(result));
+  if (archives.result == gw::ListResult::kUnexpected) {
+    gw::ReportError(log, gw::UnexpectedCodeMessage(archives.code));
     log->exit_code = 2;
   }
-  std::string archive = satchet::ChooseArchive(out, base, archives);
+  std::string archive = satchet::ChooseArchive(out, base, archives.names);
 
   gw::Report(log, "+", "Add " + packed + " to " + archive);
   host::ConsoleLine();
@@ -169,24 +175,23 @@ int main(int argc, char** argv) {
 
   PackerSettings s = ReadSettings(&log, host::CommandTail(argc, argv));
 
-  std::vector<std::string> batches;
-  int result =
-      satchet::ListPackerFiles(s.outbound_dir + s.batch_mask, false, &batches);
-  if (result == satchet::kSearchNoPath) {
+  const gw::FileList batches =
+      gw::ListFiles(s.outbound_dir + s.batch_mask, gw::ListOrder::kByName);
+  if (batches.result == gw::ListResult::kNoDirectory) {
     Fail(&log, "Invalid Path given in command line");
   }
-  if (result == satchet::kSearchEmpty) {
+  if (batches.result == gw::ListResult::kNothingFound) {
     gw::Report(&log, "#", "Nothing to pack in " + s.outbound_dir);
     log.exit_code = 0;
     gw::EndProgram(&log);
   }
-  if (result != satchet::kSearchFound) {
-    gw::ReportError(&log, satchet::UnexpectedCodeMessage(result));
+  if (batches.result == gw::ListResult::kUnexpected) {
+    gw::ReportError(&log, gw::UnexpectedCodeMessage(batches.code));
     log.exit_code = 2;
   }
 
   std::string previous;
-  for (const std::string& name : batches) {
+  for (const std::string& name : batches.names) {
     if (!PackBatch(&log, s, name, &previous)) gw::EndProgram(&log);
   }
   gw::FinishProgram(&log);

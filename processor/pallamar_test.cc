@@ -594,6 +594,25 @@ TEST(PallamarTest, EmptyFileIsDeletedFileWithoutBatchLineIsKept) {
   EXPECT_EQ(std::vector<std::string>{"00EA0011.UUT"}, ListDir(b.dir / "out"));
 }
 
+// A name holding a separator (legal on Linux) names no file of the inbound
+// directory: it is passed over and never blocks the run.
+TEST(PallamarTest, NameHoldingSeparatorIsPassedOver) {
+  Board b;
+  b.Config();
+  const std::string odd = Article({"Path: p", "Newsgroups: comp.y"}, {"b"});
+  b.Inbound("odd\\name.txt", odd, 1700000000);
+  b.Inbound("news", Article({"Path: p", "Newsgroups: comp.y"}, {"b"}),
+            1700000300);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/news\r\n" +
+                "Newsgroups: comp.y (Len = 37)\r\n" +
+                "Deleting inbound file: in/news\r\n" + kFinished,
+            r.out);
+  EXPECT_EQ(odd, b.File("in/odd\\name.txt"));
+  EXPECT_EQ(std::vector<std::string>{"odd\\name.txt"}, ListDir(b.dir / "in"));
+}
+
 TEST(PallamarTest, OldestFirstAppendedToExistingBatchQuietly) {
   Board b;
   b.Config({"QUIET"});

@@ -119,7 +119,8 @@ bool StartMessages(WriteContext* w, const TosserArticle& article,
     int number;
     if (e.last_number == 0) {
       int highest = 0;
-      if (gw::FindHighestMessage(dir, &highest) == 3) {
+      if (gw::FindHighestMessage(dir, &highest) ==
+          gw::ListResult::kNoDirectory) {
         gw::ReportError(w->log, "Invalid message path " + dir);
         continue;
       }

@@ -66,21 +66,21 @@ int main(int argc, char** argv) {
   }
   const std::string directory =
       s.in_files.substr(0, size_t(host::LastSeparator(s.in_files)));
-  std::vector<std::string> names;
-  const int result = gw::ListFilesByDate(s.in_files, s.max_files, &names);
-  if (result == 3) {
+  const gw::FileList inbound =
+      gw::ListFiles(s.in_files, gw::ListOrder::kOldestFirst, s.max_files);
+  const std::vector<std::string>& names = inbound.names;
+  if (inbound.result == gw::ListResult::kNoDirectory) {
     gw::FatalError(&log, 2, "Invalid filespec given in config file");
   }
-  if (result == 18) {
+  if (inbound.result == gw::ListResult::kNothingFound) {
     host::ConsoleLine();
     gw::Report(&log, "#", "No batched newsgroup files found");
     log.exit_code = 1;
     gw::EndProgram(&log);
   }
-  if (result != 274) {
+  if (inbound.result == gw::ListResult::kUnexpected) {
     host::ConsoleLine();
-    gw::ReportError(&log, "Unexpected error code " +
-                              gw::HexText(static_cast<uint32_t>(result)) + "H");
+    gw::ReportError(&log, gw::UnexpectedCodeMessage(inbound.code));
     log.exit_code = 3;
   }
 
