@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "common/find_switch.h"
+#include "common/command_line.h"
 #include "common/host.h"
 #include "common/text.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/find_switch.h"
+#include "common/command_line.h"
 #include "common/text.h"
 #include "fuzz/fuzz_support.h"
 

@@ -1,6 +1,6 @@
 #include "packer/packer_settings.h"
 
-#include "common/find_switch.h"
+#include "common/command_line.h"
 #include "common/host.h"
 #include "common/text.h"
 

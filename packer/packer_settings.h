@@ -1,7 +1,7 @@
 // PackerSettings: what Satchet is told on its command line.
 //
 // Satchet has no configuration file.  Every setting comes from a switch,
-// "-X" or "/X" followed directly by its value (see common/find_switch.h):
+// "-X" or "/X" followed directly by its value (see common/command_line.h):
 //
 //   -S  month names, exactly 36 bytes   default the English names
 //   -L  log file                        default "NUL" (no log)

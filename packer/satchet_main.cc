@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/file_list.h"
-#include "common/find_switch.h"
+#include "common/command_line.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
 #include "common/text.h"

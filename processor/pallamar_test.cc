@@ -532,6 +532,17 @@ TEST(PallamarTest, ConfigurationFileFromCommandLine) {
   EXPECT_EQ(1, r.status);
 }
 
+// An absolute Linux path is the configuration file, not a switch, beside a
+// DOS switch on the same line.
+TEST(PallamarTest, AbsoluteConfigurationPathAndSwitch) {
+  Board b;
+  WriteFile(b.dir / "conf.cfg",
+            Dos({"LOGFILE log", "INFILES " + b.dir.path + "/in/*.*"}));
+  const RunResult r = b.Run({"/I", b.dir / "conf.cfg"});
+  EXPECT_EQ(1, r.status) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("No batched newsgroup files found"));
+}
+
 TEST(PallamarTest, BadInboundPattern) {
   struct Case {
     std::vector<std::string> config;

@@ -7,8 +7,8 @@
 //
 // The command line is taken whole, upper-cased (ASCII letters only), trimmed
 // of spaces and split into space-delimited words, examined from the last to
-// the first: a word beginning with "-" or "/" is a switch ("I" as its second
-// letter sets the ignore-first flag, any other switch is ignored); any other
+// the first: a switch word (common/command_line.h) with "I" as its second
+// letter sets the ignore-first flag, any other switch is ignored; any other
 // word is the configuration file name, so the leftmost one remains.
 #ifndef PROCESSOR_PROCESSOR_SETTINGS_H_
 #define PROCESSOR_PROCESSOR_SETTINGS_H_

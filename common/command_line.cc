@@ -1,4 +1,4 @@
-#include "common/find_switch.h"
+#include "common/command_line.h"
 
 #include <initializer_list>
 
@@ -34,6 +34,13 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 }  // namespace
+
+bool IsSwitchWord(std::string_view word) {
+  word = word.substr(0, word.find_first_of(" \t"));
+  if (word.empty()) return false;
+  if (word[0] == '-') return true;
+  return word[0] == '/' && word.find('/', 1) == std::string_view::npos;
+}
 
 std::string FindSwitch(std::string_view line, char letter,
                        std::string_view default_value,

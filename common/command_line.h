@@ -1,4 +1,11 @@
-// FindSwitch: the command-line switch lookup of Satchet and Hedrel.
+// The command line: which words are switches, and the switch lookup of the
+// programs driven by their command line alone.
+//
+// A switch is a word beginning with "-" or "/".  On this host a word that
+// begins with "/" and holds another "/" is a Linux path, not a switch:
+// "/etc/fido/pallamar.cfg" names a file, while "/I" and "-I" stay switches.
+// The switch lookup below keeps reading "/X" followed by its value as a
+// switch, since values such as the net/node of "/A250/12" hold a "/".
 //
 // The two command-line-driven programs take every setting from switches of
 // the form "-X" or "/X" (X one letter, either case) followed, without a
@@ -14,13 +21,16 @@
 // first form that has a counting occurrence wins; the earliest counting
 // occurrence of that form gives the value.  Text on the line that is not a
 // switch is ignored.
-#ifndef COMMON_FIND_SWITCH_H_
-#define COMMON_FIND_SWITCH_H_
+#ifndef COMMON_COMMAND_LINE_H_
+#define COMMON_COMMAND_LINE_H_
 
 #include <string>
 #include <string_view>
 
 namespace gw {
+
+// True when `word` (up to its first space or tab) is a switch.
+bool IsSwitchWord(std::string_view word);
 
 // Satchet's lookup.  The letter is matched in either case ("-" + letter is
 // tried before "/" + letter).  The value is copied from `line` with its case
@@ -42,4 +52,4 @@ std::string FindSwitchCaseKept(std::string_view line, char letter,
 
 }  // namespace gw
 
-#endif  // COMMON_FIND_SWITCH_H_
+#endif  // COMMON_COMMAND_LINE_H_

@@ -1,9 +1,33 @@
-#include "common/find_switch.h"
+#include "common/command_line.h"
 
 #include <gtest/gtest.h>
 
 namespace gw {
 namespace {
+
+TEST(CommandLineTest, SwitchWords) {
+  struct {
+    const char* word;
+    bool is_switch;
+  } cases[] = {
+      {"/I", true},
+      {"-I", true},
+      {"-i", true},
+      {"/", true},
+      {"-", true},
+      {"/I /etc/x", true},
+      {"/etc/fido/pallamar.cfg", false},
+      {"/index/x", false},
+      {"//", false},
+      {"-/etc/x", true},
+      {"PALLAMAR.CFG", false},
+      {"C:/X", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.is_switch, IsSwitchWord(c.word)) << c.word;
+  }
+}
 
 TEST(FindSwitchTest, PackerLookup) {
   struct Case {
