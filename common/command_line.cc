@@ -30,9 +30,6 @@ std::string ValueAt(std::string_view line, int p) {
   return std::string(line.substr(begin, end - begin));
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 }  // namespace
 
 bool IsSwitchWord(std::string_view word) {
@@ -46,7 +43,7 @@ std::string FindSwitch(std::string_view line, char letter,
                        std::string_view default_value,
                        std::string_view suffix) {
   std::string upper = UpperCase(line);
-  char u = Upper(letter);
+  char u = AsciiUpper(letter);
   for (char lead : {'-', '/'}) {
     const char form[2] = {lead, u};
     int p = FindCounting(upper, std::string_view(form, 2));
@@ -64,8 +61,8 @@ std::string FindSwitch(std::string_view line, char letter,
 
 std::string FindSwitchCaseKept(std::string_view line, char letter,
                                std::string_view default_value) {
-  const char u = Upper(letter);
-  const char l = Lower(letter);
+  const char u = AsciiUpper(letter);
+  const char l = AsciiLower(letter);
   const char forms[4][2] = {{'-', u}, {'-', l}, {'/', u}, {'/', l}};
   for (const auto& form : forms) {
     int p = FindCounting(line, std::string_view(form, 2));
