@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/config_reader.h"
-#include "common/file_list.h"
+#include "common/inbound_files.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
 #include "common/news_batch.h"
@@ -75,23 +75,8 @@ int main(int argc, char** argv) {
   }
   const std::string directory =
       s.in_files.substr(0, host::LastSeparator(s.in_files));
-  const gw::FileList inbound =
-      gw::ListFiles(s.in_files, gw::ListOrder::kOldestFirst, s.max_files);
-  const std::vector<std::string>& names = inbound.names;
-  if (inbound.result == gw::ListResult::kNoDirectory) {
-    gw::FatalError(&log, 2, "Invalid filespec given in config file");
-  }
-  if (inbound.result == gw::ListResult::kNothingFound) {
-    host::ConsoleLine();
-    gw::Report(&log, "#", "No batched newsgroup files found");
-    log.exit_code = 1;
-    gw::EndProgram(&log);
-  }
-  if (inbound.result == gw::ListResult::kUnexpected) {
-    host::ConsoleLine();
-    gw::ReportError(&log, gw::UnexpectedCodeMessage(inbound.code));
-    log.exit_code = 3;
-  }
+  const std::vector<std::string> names =
+      gw::ListInboundFiles(&log, s.in_files, s.max_files);
 
   pallamar::InboundRun run;
   run.settings = &s;
