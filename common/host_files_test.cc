@@ -61,6 +61,19 @@ TEST(HostFileTest, ErrorNumbers) {
   EXPECT_EQ(kErrPathNotFound, err);
 }
 
+TEST(HostFileTest, TruncateCutsTheFileAndDropsItsBuffer) {
+  TempDir dir;
+  WriteFile(dir / "f", "keep this");
+  File f;
+  int err = 0;
+  ASSERT_TRUE(Open(dir / "f", OpenMode::kAppend, &f, &err, 64));
+  ASSERT_TRUE(Write(&f, std::string_view(" and more"), &err));
+  ASSERT_TRUE(Truncate(&f, 4, &err));
+  ASSERT_TRUE(Write(&f, std::string_view("!"), &err));
+  ASSERT_TRUE(Close(&f, &err));
+  EXPECT_EQ(ReadFile(dir / "f"), "keep!");
+}
+
 TEST(HostFileTest, NullDevice) {
   TempDir t;
   File f;
