@@ -145,6 +145,9 @@ FileOutcome TreatFile(const HeaderToolSettings& s, std::string_view name,
     host::DeleteFile(temp, &ignored);
     host::File copy;
     bool ok = host::Open(temp, host::OpenMode::kTruncate, &copy, &err);
+    // The copy will take the batch's place: it gets the batch's permissions,
+    // owner and group before any byte of the batch is in it.
+    if (ok) ok = host::TakeModeAndOwner(file, &copy, &err);
     if (ok && s.add_mode) {
       ok = host::Write(&copy, kHeaderLine, &err) && host::Seek(&file, 0, &err);
       if (ok) host::ConsoleLine("Adding header to file " + path);

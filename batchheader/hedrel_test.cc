@@ -1,6 +1,7 @@
 // Runs of the built hedrel program in temporary directories.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -112,6 +113,32 @@ TEST(HedrelTest, AddsAndRemovesHeader) {
     EXPECT_EQ(c.before, ReadFile(dir / "A.TXT")) << c.label;
     EXPECT_EQ((std::vector<std::string>{"A.DZ", "A.TXT"}), ListDir(dir.path))
         << c.label;
+  }
+}
+
+// The rewritten batch keeps the permissions, owner and group of the one it
+// replaces: a batch only the news user may read stays that way.
+TEST(HedrelTest, RewrittenBatchKeepsModeOwnerAndGroup) {
+  // Only root may give a file away; otherwise the own ids are checked.
+  const bool root = geteuid() == 0;
+  const uid_t uid = root ? 9 : geteuid();
+  const gid_t gid = root ? 13 : getegid();
+  for (const bool add : {true, false}) {
+    TempDir dir;
+    const std::string batch = dir / "A.DZ";
+    WriteFile(batch, add ? kBatch : kHeader + kBatch);
+    ASSERT_EQ(0, chown(batch.c_str(), uid, gid));
+    ASSERT_EQ(0, chmod(batch.c_str(), 0600));
+    std::vector<std::string> args = {"-f" + dir.path + "/*.DZ"};
+    if (add) args.push_back("-a");
+    RunResult r = RunBuilt("hedrel", args, dir.path);
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(add ? kHeader + kBatch : kBatch, ReadFile(batch));
+    struct stat st;
+    ASSERT_EQ(0, stat(batch.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777) << add;
+    EXPECT_EQ(uid, st.st_uid) << add;
+    EXPECT_EQ(gid, st.st_gid) << add;
   }
 }
 

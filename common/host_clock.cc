@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cerrno>
+
 namespace host {
 
 LocalTime Now() {
@@ -19,6 +21,18 @@ LocalTime Now() {
   t.hundredths = int(ts.tv_nsec / 10000000);
   t.weekday = tm.tm_wday;
   return t;
+}
+
+int64_t WallClockNs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + int64_t(ts.tv_nsec);
+}
+
+void SleepMilliseconds(int milliseconds) {
+  struct timespec ts = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
 }
 
 int32_t Centiseconds() {

@@ -16,6 +16,11 @@ struct LocalTime {
 LocalTime Now();
 // Hundredths of a second since local midnight.
 int32_t Centiseconds();
+// The wall clock in nanoseconds since the epoch (the clock of last-write
+// times).
+int64_t WallClockNs();
+// Waits the given number of milliseconds.
+void SleepMilliseconds(int milliseconds);
 // Timer ticks since local midnight (about 18.2 a second).
 int32_t ClockTicks();
 

@@ -38,7 +38,7 @@ enum : int {
 int ErrorFromErrno(int e);
 
 // Operations that the fault hook can make fail.
-enum class Op { kOpen, kRead, kWrite, kRename, kDelete };
+enum class Op { kOpen, kRead, kWrite, kRename, kDelete, kSync };
 // Called before each operation with the path as the user gave it; a non-zero
 // return makes the operation fail with that error number.
 using FaultHook = int (*)(Op op, std::string_view path);

@@ -72,6 +72,9 @@ int OpenFlags(OpenMode mode) {
     case OpenMode::kReadWrite:
       flags |= O_RDWR | O_CREAT;
       break;
+    case OpenMode::kCreateNew:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
   }
   return flags;
 }
@@ -90,6 +93,7 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
   f->name = std::string(path);
   f->wbuf.clear();
   f->wused = 0;
+  f->unsynced_dir.clear();
   if (path.empty()) {
     *err = kErrBadFileName;
     return false;
@@ -107,7 +111,7 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
       return false;
     }
     hp = "/dev/null";
-    flags &= ~(O_CREAT | O_TRUNC);
+    flags &= ~(O_CREAT | O_TRUNC | O_EXCL);
     f->null_device = true;
   } else {
     hp = HostPath(path);
@@ -125,7 +129,11 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
     *err = kErrPathAccess;
     return false;
   }
-  if (creates && !f->null_device) internal::AfterChange(hp, true);
+  if (creates && !f->null_device) {
+    internal::AfterChange(hp, true);
+    std::string name;
+    internal::SplitHost(hp, &f->unsynced_dir, &name);
+  }
   f->fd = fd;
   if (buffer_size > 0) f->wbuf.resize(buffer_size);
   Register(f);
@@ -210,6 +218,56 @@ bool Seek(File* f, int64_t offset, int* err) {
   return true;
 }
 
+bool Sync(File* f, int* err) {
+  if (!Flush(f, err)) return false;
+  if (f->null_device) return true;
+  if (int e = InjectedFault(Op::kSync, f->name)) {
+    *err = e;
+    return false;
+  }
+  // Special files (devices, pipes) cannot be synced and need not be.
+  if (::fdatasync(f->fd) != 0 && errno != EINVAL && errno != EROFS) {
+    *err = ErrorFromErrno(errno);
+    return false;
+  }
+  if (!f->unsynced_dir.empty()) {
+    int dir =
+        ::open(f->unsynced_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+      *err = ErrorFromErrno(errno);
+      return false;
+    }
+    const bool ok = ::fsync(dir) == 0 || errno == EINVAL || errno == EROFS;
+    const int e = errno;
+    ::close(dir);
+    if (!ok) {
+      *err = ErrorFromErrno(e);
+      return false;
+    }
+    f->unsynced_dir.clear();
+  }
+  return true;
+}
+
+bool TakeModeAndOwner(const File& from, File* to, int* err) {
+  *err = 0;
+  struct stat st;
+  if (::fstat(from.fd, &st) != 0) {
+    *err = ErrorFromErrno(errno);
+    return false;
+  }
+  // The owner first: a change of owner may clear the set-id bits.  Without
+  // the right to give the file away, the group alone may still be allowed.
+  const bool given = ::fchown(to->fd, st.st_uid, st.st_gid) == 0 ||
+                     ::fchown(to->fd, uid_t(-1), st.st_gid) == 0;
+  static_cast<void>(given);  // otherwise left as the process created it
+  if (::fchmod(to->fd, st.st_mode & 07777) != 0) {
+    *err = ErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
 bool Truncate(File* f, int64_t length, int* err) {
   f->wused = 0;
   *err = 0;
@@ -244,6 +302,7 @@ bool Close(File* f, int* err) {
   f->fd = -1;
   f->wbuf.clear();
   f->wused = 0;
+  f->unsynced_dir.clear();
   Unregister(f);
   return ok;
 }

@@ -23,6 +23,9 @@ enum class OpenMode {
   kTruncate,   // writing, created when missing, truncated
   kAppend,     // writing at the end, created when missing
   kReadWrite,  // reading and writing, created when missing, not truncated
+  kCreateNew,  // writing, created by this open: fails with 58 when the name
+               // exists (in any letter case), even when another program
+               // creates it at the same moment
 };
 
 // An open file.  While it is open its address is registered with the host
@@ -39,6 +42,9 @@ struct File {
   std::string name;        // the path as the user gave it
   std::vector<char> wbuf;  // write buffer; empty means unbuffered
   size_t wused = 0;
+  // Opened with a mode that creates: the directory whose entry for the
+  // file Sync must still write out (emptied once it has).
+  std::string unsynced_dir;
 };
 
 // Opens `path`.  `buffer_size` > 0 gives the file a write buffer of that many
@@ -56,6 +62,16 @@ inline bool Write(File* f, std::string_view s, int* err) {
   return Write(f, s.data(), s.size(), err);
 }
 bool Flush(File* f, int* err);
+// Flushes the write buffer and has the system put the file's data on the
+// disk (fdatasync); for a file opened with a mode that creates, the entry in
+// its directory as well (the directory is synced once).  When it returns
+// true, what was written survives a crash or power cut.  The null device
+// and other special files have nothing to sync.
+bool Sync(File* f, int* err);
+// Gives `to` the permission bits, owner and group of `from` (both open),
+// as far as the process may: owner and group changes that are not
+// permitted are left out; a failure to set the permission bits is an error.
+bool TakeModeAndOwner(const File& from, File* to, int* err);
 bool Seek(File* f, int64_t offset, int* err);
 // Cuts the file to `length` bytes, dropping whatever its write buffer
 // still holds (to take back a piece that could not be written whole).

@@ -1,6 +1,8 @@
 #include "common/host_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/host.h"
 #include "common/test_support.h"
@@ -113,6 +115,74 @@ TEST(HostFileTest, FaultHook) {
   EXPECT_EQ(57, err);
   SetFaultHook(nullptr);
   Close(&f, &err);
+}
+
+TEST(HostFileTest, ExclusiveCreate) {
+  TempDir t;
+  WriteFile(t / "b", "other");
+  File f;
+  int err = 0;
+  EXPECT_FALSE(Open(t / "B", OpenMode::kCreateNew, &f, &err));
+  EXPECT_EQ(kErrFileExists, err);
+  EXPECT_EQ("other", ReadFile(t / "b"));
+  ASSERT_TRUE(Open(t / "c", OpenMode::kCreateNew, &f, &err));
+  EXPECT_TRUE(Close(&f, &err));
+  EXPECT_EQ("", ReadFile(t / "c"));
+}
+
+TEST(HostFileTest, SyncWritesOutAndReportsFailures) {
+  TempDir t;
+  File f;
+  int err = 0;
+  ASSERT_TRUE(Open(t / "new", OpenMode::kAppend, &f, &err, 4096));
+  ASSERT_TRUE(Write(&f, "held in the buffer", &err));
+  EXPECT_EQ("", ReadFile(t / "new"));
+  EXPECT_TRUE(Sync(&f, &err));
+  EXPECT_EQ("held in the buffer", ReadFile(t / "new"));
+  EXPECT_TRUE(f.unsynced_dir.empty());
+  SetFaultHook(
+      [](Op op, std::string_view) { return op == Op::kSync ? 57 : 0; });
+  EXPECT_FALSE(Sync(&f, &err));
+  SetFaultHook(nullptr);
+  EXPECT_EQ(57, err);
+  Close(&f, &err);
+  // Buffered bytes that cannot be written fail the sync.
+  ASSERT_TRUE(Open("/dev/full", OpenMode::kAppend, &f, &err, 4096));
+  ASSERT_TRUE(Write(&f, "x", &err));
+  EXPECT_FALSE(Sync(&f, &err));
+  EXPECT_EQ(kErrDiskFull, err);
+  Close(&f, &err);
+  // The null device and other special files have nothing to sync.
+  for (const char* special : {"NUL", "/dev/null"}) {
+    ASSERT_TRUE(Open(special, OpenMode::kAppend, &f, &err, 16)) << special;
+    ASSERT_TRUE(Write(&f, "x", &err));
+    EXPECT_TRUE(Sync(&f, &err)) << special << " " << err;
+    Close(&f, &err);
+  }
+}
+
+TEST(HostFileTest, TakeModeAndOwner) {
+  TempDir t;
+  WriteFile(t / "batch", "b");
+  ASSERT_EQ(0, chmod((t / "batch").c_str(), 0600));
+  // Only root may give a file away; otherwise the own ids are kept.
+  const bool root = geteuid() == 0;
+  const uid_t uid = root ? 1234 : geteuid();
+  const gid_t gid = root ? 5678 : getegid();
+  ASSERT_EQ(0, chown((t / "batch").c_str(), uid, gid));
+  File from;
+  File to;
+  int err = 0;
+  ASSERT_TRUE(Open(t / "batch", OpenMode::kRead, &from, &err));
+  ASSERT_TRUE(Open(t / "copy", OpenMode::kTruncate, &to, &err));
+  EXPECT_TRUE(TakeModeAndOwner(from, &to, &err));
+  Close(&from, &err);
+  Close(&to, &err);
+  struct stat st;
+  ASSERT_EQ(0, stat((t / "copy").c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+  EXPECT_EQ(uid, st.st_uid);
+  EXPECT_EQ(gid, st.st_gid);
 }
 
 }  // namespace

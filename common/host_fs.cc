@@ -1,5 +1,7 @@
 #include "common/host_fs.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -19,14 +21,35 @@ using internal::AfterChange;
 using internal::BeforeChange;
 using internal::ErrorForPath;
 
+// Renames without ever replacing another file: in one step where the file
+// system can (renameat2 with RENAME_NOREPLACE), else by a hard link, which
+// fails when the name exists, and the removal of the old name.  Only on file
+// systems without hard links does it come down to a check and a rename.
+int RenameNoReplace(const std::string& hf, const std::string& ht) {
+  if (::renameat2(AT_FDCWD, hf.c_str(), AT_FDCWD, ht.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat st;
+  if (::lstat(hf.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::link(hf.c_str(), ht.c_str()) == 0) {
+      if (::unlink(hf.c_str()) == 0) return 0;
+      const int e = errno;
+      ::unlink(ht.c_str());
+      return e;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV) return errno;
+  }
+  if (::lstat(ht.c_str(), &st) == 0) return EEXIST;
+  return ::rename(hf.c_str(), ht.c_str()) == 0 ? 0 : errno;
+}
+
 // Renames `from` to `to`; an existing `to` is replaced only when `replace`.
 bool MoveFile(std::string_view from, std::string_view to, bool replace,
               int* err) {
   *err = 0;
-  if (int e = internal::InjectedFault(Op::kRename, from)) {
-    *err = e;
-    return false;
-  }
   if (from.empty() || to.empty()) {
     *err = kErrBadFileName;
     return false;
@@ -37,23 +60,30 @@ bool MoveFile(std::string_view from, std::string_view to, bool replace,
   }
   std::string hf = HostPath(from);
   std::string ht = HostPath(to);
-  if (!replace) {
-    struct stat sf, st;
-    if (lstat(hf.c_str(), &sf) != 0) {
-      *err = ErrorForPath(errno, hf);
-      return false;
-    }
-    // Like DOS, never replace another file.
-    if (lstat(ht.c_str(), &st) == 0 &&
-        !(st.st_dev == sf.st_dev && st.st_ino == sf.st_ino)) {
-      *err = kErrFileExists;
-      return false;
-    }
+  struct stat sf, st;
+  if (lstat(hf.c_str(), &sf) != 0) {
+    *err = ErrorForPath(errno, hf);
+    return false;
+  }
+  // A name that differs only in letter case is the same file: renaming it
+  // changes the spelling.
+  const bool same = lstat(ht.c_str(), &st) == 0 && st.st_dev == sf.st_dev &&
+                    st.st_ino == sf.st_ino;
+  if (int e = internal::InjectedFault(Op::kRename, from)) {
+    *err = e;
+    return false;
   }
   BeforeChange(hf);
   BeforeChange(ht);
-  if (::rename(hf.c_str(), ht.c_str()) != 0) {
-    *err = ErrorForPath(errno, errno == ENOENT ? ht : hf);
+  int e = 0;
+  if (replace || same) {
+    if (::rename(hf.c_str(), ht.c_str()) != 0) e = errno;
+  } else {
+    e = RenameNoReplace(hf, ht);
+  }
+  if (e != 0) {
+    *err =
+        e == EEXIST ? kErrFileExists : ErrorForPath(e, e == ENOENT ? ht : hf);
     return false;
   }
   AfterChange(hf, false);
@@ -118,6 +148,18 @@ int64_t FileSize(std::string_view path) {
   struct stat st;
   if (stat(HostPath(path).c_str(), &st) != 0) return -1;
   return int64_t(st.st_size);
+}
+
+bool StampFile(std::string_view path, FileStamp* stamp) {
+  if (path.empty()) return false;
+  struct stat st;
+  if (stat(HostPath(path).c_str(), &st) != 0) return false;
+  stamp->size = int64_t(st.st_size);
+  stamp->mtime_ns =
+      int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+  stamp->device = uint64_t(st.st_dev);
+  stamp->inode = uint64_t(st.st_ino);
+  return true;
 }
 
 bool MakeDirectory(std::string_view path, int* err) {

@@ -2,7 +2,8 @@
 // paths: deleting, renaming, replacing, asking whether a file exists and how
 // large it is, making a directory, and the free space of a file system.
 //
-// A rename never replaces another file (58, file already exists); putting a
+// A rename never replaces another file (58, file already exists), not even
+// one another program creates at the same moment; putting a
 // new file in the place of an old one in one step is ReplaceFile.  The null
 // device can be neither deleted nor renamed (75).  Each change is recorded
 // in the directory cache (common/host_dir_cache.h).
@@ -26,7 +27,18 @@ bool PathMissing(std::string_view path);
 bool DirectoryExists(std::string_view path);
 // Size of the file in bytes, -1 when it cannot be read.
 int64_t FileSize(std::string_view path);
-// Creates a directory (used by tests and the demo).
+// What tells one state of a file from another: its size, last-write time
+// and identity (device and inode).
+struct FileStamp {
+  int64_t size = -1;
+  int64_t mtime_ns = 0;  // nanoseconds since the epoch
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// Fills *stamp for the file at path; false when it cannot be read.
+bool StampFile(std::string_view path, FileStamp* stamp);
+// Creates a directory.
 bool MakeDirectory(std::string_view path, int* err);
 // Free bytes, in 64 bits, on the file system that holds the directory `dir`
 // (a user path: "C:" is the directory drive C: maps to; "" the current

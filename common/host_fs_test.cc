@@ -45,5 +45,46 @@ TEST(HostFsTest, FreeSpaceOfTheDirectorysOwnFileSystem) {
   EXPECT_FALSE(FreeSpace(t / "missing", &free_bytes));
 }
 
+// Another program creates the target name just before the rename: the
+// rename fails and the other file is left alone.
+std::string g_second_writer;
+int SecondWriter(Op op, std::string_view) {
+  if (op == Op::kRename) WriteFile(g_second_writer, "other");
+  return 0;
+}
+
+TEST(HostFsTest, RenameNeverReplacesAFileOfASecondWriter) {
+  TempDir t;
+  WriteFile(t / "a", "a");
+  g_second_writer = t / "b";
+  SetFaultHook(SecondWriter);
+  int err = 0;
+  const bool renamed = RenameFile(t / "a", t / "b", &err);
+  SetFaultHook(nullptr);
+  EXPECT_FALSE(renamed);
+  EXPECT_EQ(kErrFileExists, err);
+  EXPECT_EQ("other", ReadFile(t / "b"));
+  EXPECT_EQ("a", ReadFile(t / "a"));
+}
+
+TEST(HostFsTest, StampsTellStatesApart) {
+  TempDir t;
+  WriteFile(t / "f", "abc");
+  testing_support::SetMTime(t / "f", 1700000000);
+  FileStamp a;
+  FileStamp b;
+  ASSERT_TRUE(StampFile(t / "F", &a));
+  EXPECT_EQ(3, a.size);
+  EXPECT_EQ(1700000000LL * 1000000000, a.mtime_ns);
+  ASSERT_TRUE(StampFile(t / "f", &b));
+  EXPECT_EQ(a, b);
+  WriteFile(t / "f", "abcd");
+  testing_support::SetMTime(t / "f", 1700000000);
+  ASSERT_TRUE(StampFile(t / "f", &b));
+  EXPECT_NE(a, b);
+  EXPECT_FALSE(StampFile(t / "none", &b));
+  EXPECT_GT(WallClockNs(), a.mtime_ns);
+}
+
 }  // namespace
 }  // namespace host

@@ -242,9 +242,10 @@ CreateResult CreateMessage(std::string_view directory, int first, int lowest,
   for (; n <= kHighestMessageNumber; ++n) {
     *number = n;
     std::string name = NewMessageFileName(directory, n);
-    if (!host::FileMissing(name)) continue;
+    // Created by this open or not at all, so a message another program
+    // writes under the same number at the same moment is never shared.
     int err;
-    if (host::Open(name, host::OpenMode::kWrite, f, &err, buffer_size)) {
+    if (host::Open(name, host::OpenMode::kCreateNew, f, &err, buffer_size)) {
       return CreateResult::kCreated;
     }
   }

@@ -185,13 +185,14 @@ enum class CreateResult {
 };
 
 // Opens a new message file for writing.  Starting at `first` (or at
-// `lowest` when first is below it), each number's file is opened for
-// writing, created as "<number>.msg" when missing; a name that already exists
-// (a message, a directory) or fails to open is passed over for the next number,
-// up to 32767.  An existing message is never opened, so it can never be
-// overwritten; and an area whose numbers have run out is never numbered from
-// a low number again.  *number is set to every number tried, so after
-// kNoFreeNumber it is 32767.  `buffer_size` is handed to host::Open.
+// `lowest` when first is below it), each number's file is created
+// exclusively as "<number>.msg" (host::OpenMode::kCreateNew); a name that
+// already exists (a message, a directory, a file another program has just
+// created) or fails to open is passed over for the next number, up to 32767.
+// An existing message is never opened, so it can never be overwritten; and an
+// area whose numbers have run out is never numbered from a low number again.
+// *number is set to every number tried, so after kNoFreeNumber it is 32767.
+// `buffer_size` is handed to host::Open.
 CreateResult CreateMessage(std::string_view directory, int first, int lowest,
                            host::File* f, int* number, size_t buffer_size = 0);
 

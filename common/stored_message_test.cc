@@ -282,6 +282,37 @@ TEST(CreateMessageTest, NumbersRunOut) {
   EXPECT_EQ(std::vector<std::string>{"32767.MSG"}, ListDir(t.path));
 }
 
+// Another program writes 5.msg between the numbering and the create: the
+// new message takes 6 and the other one is left as it was.
+std::string g_racing_dir;
+int CreateFirst(host::Op op, std::string_view path) {
+  if (op == host::Op::kOpen && path.ends_with("5.msg")) {
+    testing_support::WriteFile(g_racing_dir + "/5.MSG", "other");
+  }
+  return 0;
+}
+
+TEST(StoredMessageTest, NumberTakenBetweenNumberingAndCreate) {
+  TempDir t;
+  g_racing_dir = t.path;
+  WriteFile(t / "4.MSG", "x");
+  int highest = 0;
+  FindHighestMessage(t.path + "/", &highest);
+  host::File f;
+  int number = 0;
+  host::SetFaultHook(CreateFirst);
+  const CreateResult r =
+      CreateMessage(t.path + "/", highest + 1, 2, &f, &number);
+  host::SetFaultHook(nullptr);
+  ASSERT_EQ(CreateResult::kCreated, r);
+  EXPECT_EQ(6, number);
+  int err = 0;
+  host::Write(&f, "mine", &err);
+  host::Close(&f, &err);
+  EXPECT_EQ("other", ReadFile(t / "5.MSG"));
+  EXPECT_EQ("mine", ReadFile(t / "6.msg"));
+}
+
 TEST(StoredMessageTest, HighWaterMarkFailures) {
   TempDir t;
   int err = 0;

@@ -125,14 +125,15 @@ bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
   return true;
 }
 
-// Writes out what the buffers of the open outbound batches hold, so that an
-// inbound file is deleted only once its articles are on disk.
-bool FlushOutputs(InboundRun* run, InboundFailure* failure) {
+// Writes out what the buffers of the open outbound batches hold and has it
+// put on the disk, so that an inbound file is deleted only once its articles
+// survive a crash or power cut.
+bool SyncOutputs(InboundRun* run, InboundFailure* failure) {
   for (NodeMask rest = FilesOf(*run->outbound, run->outbound->open); rest != 0;
        rest &= rest - 1) {
     const int bit = std::countr_zero(rest);
     int err = 0;
-    if (!host::Flush(&run->outbound->files[bit], &err)) {
+    if (!host::Sync(&run->outbound->files[bit], &err)) {
       return WriteFailed(run, bit, err, failure);
     }
   }
@@ -219,7 +220,7 @@ bool ProcessInboundFile(InboundRun* run, const std::string& directory,
     if (verbose) host::ConsoleLine(run->log->message);
     int64_t articles = 0;
     if (!RouteArticles(run, &articles, failure)) return false;
-    if (!FlushOutputs(run, failure)) return false;
+    if (!SyncOutputs(run, failure)) return false;
     if (articles == 0) {
       // Not a news batch as it stands (still compressed, a bare article,
       // anything else): deleting it could lose news, so the sysop decides.

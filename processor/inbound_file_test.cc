@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/host.h"
 #include "common/test_support.h"
@@ -49,6 +50,9 @@ TEST(InboundFileTest, HostFailures) {
        "(Err = 70) Can't open output file OUT", false},
       {host::Op::kWrite, "out", 61, false, 6,
        "(Err = 61) Error writing output file OUT", false},
+      // Written but not known to be on the disk: the inbound file stays.
+      {host::Op::kSync, "out", 57, false, 6,
+       "(Err = 57) Error writing output file OUT", true},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -93,6 +97,46 @@ TEST(InboundFileTest, HostFailures) {
     EXPECT_EQ(in_batch, ReadFile(in)) << c.err;
     EXPECT_EQ(c.written, Exists(out) && ReadFile(out) == out_batch) << c.err;
   }
+}
+
+// The outbound batch is synced before the inbound file is deleted.
+std::vector<std::string> g_ops;
+int Record(host::Op op, std::string_view path) {
+  if (op == host::Op::kSync) g_ops.push_back("sync " + std::string(path));
+  if (op == host::Op::kDelete) g_ops.push_back("delete " + std::string(path));
+  return 0;
+}
+
+TEST(InboundFileTest, OutputsAreSyncedBeforeTheInboundFileIsDeleted) {
+  TempDir dir;
+  const std::string article = "Path: a\nNewsgroups: g\n\nbody\n";
+  WriteFile(dir / "n",
+            "#! rnews " + std::to_string(article.size()) + "\n" + article);
+  ProcessorSettings settings;
+  NodeTable nodes;
+  nodes.nodes.push_back({"node", dir / "out.uut", {}});
+  GroupTable groups;
+  AddGroup("g", 1, &groups);
+  gw::GatewayLog log;
+  static gw::ArticleReader reader;
+  gw::ResetHeaderStore(&reader.headers, 40);
+  static OutboundSet outbound;
+  InboundRun run;
+  run.settings = &settings;
+  run.routing = {"me", "me!", false, true, &nodes, &groups};
+  run.log = &log;
+  run.reader = &reader;
+  run.outbound = &outbound;
+  g_ops.clear();
+  host::SetFaultHook(Record);
+  InboundFailure failure;
+  EXPECT_TRUE(ProcessInboundFile(&run, dir.path + "/", "n", &failure));
+  host::SetFaultHook(nullptr);
+  host::CloseAll();
+  outbound.open = 0;
+  EXPECT_EQ((std::vector<std::string>{"sync " + (dir / "out.uut"),
+                                      "delete " + (dir / "n")}),
+            g_ops);
 }
 
 }  // namespace
