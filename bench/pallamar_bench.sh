@@ -3,7 +3,9 @@
 #
 # Generates a large inbound rnews batch (bench/work/big.nws, SIZE_MB
 # megabytes, default 256) and measures, best of RUNS runs (default 5):
-#   * pallamar routing it to 1 downlink   vs  cat batch > one file
+#   * pallamar routing it to 1 downlink   vs  cat batch > one file (also
+#     followed by deleting the source, and by an fdatasync of the copy
+#     before that, which shows what pallamar's sync before a delete costs)
 #   * pallamar routing it to 8 downlinks  vs  tee to 8 files
 # and prints the ratios and pallamar's peak memory (maximum resident set).
 #
@@ -105,6 +107,12 @@ c1=$best
 run_copy "cat '$work/source' > '$work/copy1' && rm '$work/source'" \
   "cp '$batch' '$work/source'"
 c1rm=$best
+# The same made durable before the delete (fdatasync of the copy), as
+# pallamar syncs its outbound batches before it deletes an inbound batch:
+# the difference is what the sync costs.
+run_copy "cat '$work/source' > '$work/copy1' && sync -d '$work/copy1' && rm '$work/source'" \
+  "cp '$batch' '$work/source'"
+c1sync=$best
 
 make_board 8
 run_pallamar 8
@@ -117,6 +125,8 @@ printf '1 downlink : pallamar %.3f s, cat %.3f s, ratio %s (target <= 1.5)\n' \
   "$p1" "$c1" "$(ratio "$p1" "$c1")"
 printf '             cat then rm of the source %.3f s, ratio %s\n' \
   "$c1rm" "$(ratio "$p1" "$c1rm")"
+printf '             cat, fdatasync, rm %.3f s (the sync: %.3f s), ratio %s\n' \
+  "$c1sync" "$(awk "BEGIN { print $c1sync - $c1rm }")" "$(ratio "$p1" "$c1sync")"
 printf '8 downlinks: pallamar %.3f s, tee %.3f s, ratio %s (target <= 1.0)\n' \
   "$p8" "$c8" "$(ratio "$p8" "$c8")"
 printf 'peak memory: %s MiB (1 downlink), %s MiB (8 downlinks) (target < 16)\n' \

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "common/inbound_guard.h"
 #include "common/text.h"
 
 namespace pallamar {
@@ -205,6 +206,13 @@ bool ProcessInboundFile(InboundRun* run, const std::string& directory,
   const bool verbose = run->settings->verbose;
   const std::string path = directory + name;
   if (verbose) host::ConsoleLine();
+  host::FileStamp noted;
+  if (!gw::WaitUntilSettled(path, &noted)) {
+    gw::Report(
+        run->log, "+",
+        "File " + name + " is still being written - left for the next run");
+    return true;
+  }
   std::string err;
   if (!gw::OpenArticleReader(run->reader, path, name, run->settings->in_buffer,
                              &err)) {
@@ -230,6 +238,13 @@ bool ProcessInboundFile(InboundRun* run, const std::string& directory,
     }
   }
   gw::CloseArticleReader(run->reader);
+  if (!gw::UnchangedSince(path, noted)) {
+    // Another program wrote it while it was read: what it holds now has not
+    // all been passed on.
+    gw::ReportError(run->log,
+                    "File " + name + " changed while it was read - file kept");
+    return true;
+  }
   if (verbose) host::ConsoleLine("Deleting inbound file: " + path);
   int del_err = 0;
   if (!host::DeleteFile(path, &del_err)) {

@@ -55,7 +55,9 @@ struct InboundFailure {
 // false with *failure filled when the run must end (the file is then left
 // in place); a file that cannot be deleted is reported and the run goes on.
 // A file of one byte or more in which no batch line is found is reported
-// ("No news batch found in") and kept; an empty one is deleted.
+// ("No news batch found in") and kept; an empty one is deleted.  A file
+// still being written is left alone, and one written while it was read is
+// reported and kept (see common/inbound_guard.h).
 bool ProcessInboundFile(InboundRun* run, const std::string& directory,
                         const std::string& name, InboundFailure* failure);
 

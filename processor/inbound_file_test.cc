@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 
 using testing_support::Exists;
 using testing_support::ReadFile;
+using testing_support::SetMTime;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -59,6 +61,7 @@ TEST(InboundFileTest, HostFailures) {
     const std::string in = dir / "n";
     const std::string out = dir / "out.uut";
     WriteFile(in, in_batch);
+    SetMTime(in, 1700000000);
 
     ProcessorSettings settings;
     settings.alias = "me";
@@ -112,6 +115,7 @@ TEST(InboundFileTest, OutputsAreSyncedBeforeTheInboundFileIsDeleted) {
   const std::string article = "Path: a\nNewsgroups: g\n\nbody\n";
   WriteFile(dir / "n",
             "#! rnews " + std::to_string(article.size()) + "\n" + article);
+  SetMTime(dir / "n", 1700000000);
   ProcessorSettings settings;
   NodeTable nodes;
   nodes.nodes.push_back({"node", dir / "out.uut", {}});
@@ -137,6 +141,23 @@ TEST(InboundFileTest, OutputsAreSyncedBeforeTheInboundFileIsDeleted) {
   EXPECT_EQ((std::vector<std::string>{"sync " + (dir / "out.uut"),
                                       "delete " + (dir / "n")}),
             g_ops);
+
+  // The news transport appends to the file while it is read: it is kept.
+  const std::string batch = ReadFile(dir / "out.uut");
+  WriteFile(dir / "n", batch);
+  SetMTime(dir / "n", 1700000000);
+  host::SetFaultHook([](host::Op op, std::string_view path) {
+    if (op == host::Op::kRead && path.ends_with("/n")) {
+      std::ofstream(std::string(path), std::ios::app) << "#! rnews 3\nab\n";
+    }
+    return 0;
+  });
+  EXPECT_TRUE(ProcessInboundFile(&run, dir.path + "/", "n", &failure));
+  host::SetFaultHook(nullptr);
+  host::CloseAll();
+  outbound.open = 0;
+  EXPECT_EQ(batch + "#! rnews 3\nab\n", ReadFile(dir / "n"));
+  EXPECT_EQ(log.exit_code, 0);
 }
 
 }  // namespace

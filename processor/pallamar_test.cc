@@ -1,8 +1,12 @@
 // Black-box runs of the built pallamar in temporary boards.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/test_support.h"
@@ -622,6 +626,36 @@ TEST(PallamarTest, NameHoldingSeparatorIsPassedOver) {
             r.out);
   EXPECT_EQ(odd, b.File("in/odd\\name.txt"));
   EXPECT_EQ(std::vector<std::string>{"odd\\name.txt"}, ListDir(b.dir / "in"));
+}
+
+// A file just written is waited for until it has settled; one the news
+// transport keeps writing to is left for the next run.
+TEST(PallamarTest, FileStillBeingWrittenIsLeftForTheNextRun) {
+  Board b;
+  b.Config();
+  const std::string in = Article({"Path: p", "Newsgroups: comp.y"}, {"b"});
+  b.Inbound("old", in);
+  WriteFile(b.dir / "in/quiet", in);
+  WriteFile(b.dir / "in/busy", in);
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    while (!stop) {
+      std::ofstream(b.dir / "in/busy", std::ios::app) << "more\n";
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const RunResult r = b.Run({"-q"});
+  stop = true;
+  writer.join();
+  EXPECT_EQ(0, r.status);
+  const std::string note =
+      "File busy is still being written - left for the next run";
+  EXPECT_NE(std::string::npos, r.out.find("\r\n" + note + "\r\n")) << r.out;
+  EXPECT_NE(std::string::npos, b.Log().find(LogRecord("+", note))) << b.Log();
+  EXPECT_EQ(std::vector<std::string>{"busy"}, ListDir(b.dir / "in"));
+  const std::string out =
+      Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"b"});
+  EXPECT_EQ(out + out, b.File(kAlphaFile));
 }
 
 TEST(PallamarTest, OldestFirstAppendedToExistingBatchQuietly) {
