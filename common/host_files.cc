@@ -291,6 +291,14 @@ int64_t FileLength(File* f) {
   return f->null_device ? 0 : int64_t(st.st_size);
 }
 
+bool IdentityOf(const File& f, FileIdentity* id) {
+  struct stat st;
+  if (f.fd < 0 || f.null_device || fstat(f.fd, &st) != 0) return false;
+  id->device = uint64_t(st.st_dev);
+  id->inode = uint64_t(st.st_ino);
+  return true;
+}
+
 bool Close(File* f, int* err) {
   *err = 0;
   if (f->fd < 0) return true;

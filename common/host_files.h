@@ -78,6 +78,16 @@ bool Seek(File* f, int64_t offset, int* err);
 bool Truncate(File* f, int64_t length, int* err);
 // Length of the open file in bytes (0 for the null device), -1 on failure.
 int64_t FileLength(File* f);
+// The identity of an open file: two open files with equal identities are
+// one file, whatever paths opened them (hard links, "." components, another
+// letter case, a drive letter).
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// False for the null device or a file that cannot be queried.
+bool IdentityOf(const File& f, FileIdentity* id);
 // Flushes and closes; the record can be opened again afterwards.
 bool Close(File* f, int* err);
 // Flushes and closes every file still open, ignoring errors.

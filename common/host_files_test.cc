@@ -33,6 +33,26 @@ TEST(HostFileTest, ClosedWhenReopenedOrOutOfScope) {
   CloseAll();
 }
 
+TEST(HostFileTest, IdentityOfOneFileUnderTwoSpellings) {
+  TempDir t;
+  testing_support::MakeDirs(t / "out");
+  int err;
+  File a, b, c, nul;
+  FileIdentity ia, ib, ic, in;
+  ASSERT_TRUE(Open(t / "out/d1.uut", OpenMode::kAppend, &a, &err));
+  ASSERT_TRUE(Open(t / "./out/../out/D1.UUT", OpenMode::kAppend, &b, &err));
+  ASSERT_TRUE(Open(t / "out/d2.uut", OpenMode::kAppend, &c, &err));
+  ASSERT_TRUE(Open(t / "NUL", OpenMode::kAppend, &nul, &err));
+  ASSERT_TRUE(IdentityOf(a, &ia));
+  ASSERT_TRUE(IdentityOf(b, &ib));
+  ASSERT_TRUE(IdentityOf(c, &ic));
+  EXPECT_TRUE(ia == ib);
+  EXPECT_FALSE(ia == ic);
+  EXPECT_FALSE(IdentityOf(nul, &in));
+  ASSERT_TRUE(Close(&c, &err));
+  EXPECT_FALSE(IdentityOf(c, &ic));
+}
+
 TEST(HostFileTest, ErrorNumbers) {
   TempDir t;
   WriteFile(t / "plain", "x");

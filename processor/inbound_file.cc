@@ -43,24 +43,27 @@ bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
   for (NodeMask rest = mask & ~out->open; rest != 0; rest &= rest - 1) {
     const int bit = std::countr_zero(rest);
     const std::string& path = run->routing.nodes->nodes[bit].output_path;
-    std::string key = gw::LowerCase(host::HostPath(path));
+    MakeDirectories(run->settings->outbound, run->routing.nodes->nodes[bit]);
+    int err = 0;
+    if (!host::Open(path, host::OpenMode::kAppend, &out->files[bit], &err,
+                    buffer)) {
+      return Fail(failure, 6,
+                  gw::ErrMessage(err, "Can't open output file " + path));
+    }
+    out->known[bit] = host::IdentityOf(out->files[bit], &out->id[bit]);
     int owner = bit;
-    for (NodeMask o = out->open; o != 0; o &= o - 1) {
+    for (NodeMask o = out->open; o != 0 && out->known[bit]; o &= o - 1) {
       const int other = std::countr_zero(o);
-      if (out->file_of[other] == other && out->key[other] == key) {
+      if (out->file_of[other] == other && out->known[other] &&
+          out->id[other] == out->id[bit]) {
         owner = other;
         break;
       }
     }
-    if (owner == bit) {
-      MakeDirectories(run->settings->outbound, run->routing.nodes->nodes[bit]);
-      int err = 0;
-      if (!host::Open(path, host::OpenMode::kAppend, &out->files[bit], &err,
-                      buffer)) {
-        return Fail(failure, 6,
-                    gw::ErrMessage(err, "Can't open output file " + path));
-      }
-      out->key[bit] = std::move(key);
+    if (owner != bit) {
+      // Nothing was written through this opening: closing it loses nothing.
+      host::Close(&out->files[bit], &err);
+      out->known[bit] = false;
     }
     out->file_of[bit] = owner;
     out->open |= NodeMask{1} << bit;

@@ -27,14 +27,16 @@ inline constexpr size_t kMinOutBuffer = 128 * 1024;
 
 // The run's outbound batches.  Holds open files: it must stay in place for
 // the whole run (the end sequence flushes and closes them).  Downlinks whose
-// output paths name the same file share one open file, so their articles
-// are not interleaved by separate buffers and each article is written to
-// that file once.
+// output paths name the same file, however spelt, share one open file, so
+// their articles are not interleaved by separate buffers and each article is
+// written to that file once.  The file is recognised by its identity once
+// opened, not by the text of the path.
 struct OutboundSet {
   host::File files[kMaxDownlinks];
   NodeMask open = 0;                // downlinks whose batch is open
   int file_of[kMaxDownlinks] = {};  // for those: the downlink whose file
-  std::string key[kMaxDownlinks];   // the host file an open file names
+  bool known[kMaxDownlinks] = {};   // for owners: the identity is known
+  host::FileIdentity id[kMaxDownlinks];
 };
 
 // Everything the processing of the inbound files needs for the run.

@@ -417,6 +417,27 @@ TEST(PallamarTest, DownlinksSharingAFileGetEachArticleOnce) {
             ListDir(b.dir / "out"));
 }
 
+TEST(PallamarTest, OneFileUnderSeveralSpellingsIsShared) {
+  Board b;
+  b.Config({},
+           {"BEGIN_NEWSNODES", ">a +out/d1.uut", ">b +./out/d1.uut",
+            ">c +C:\\OUT\\.\\D1.UUT", ">d +out/d2.uut", "end"},
+           {"BEGIN_NEWSGROUPS", "comp.x", "end"});
+  const std::string big(200000, 'x');
+  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {big, "1"}) +
+                     Article({"Path: q!a", "Newsgroups: comp.x"}, {"2"}));
+  const RunResult r = b.Run({}, {"DOSDRIVE_C=" + b.dir.path});
+  EXPECT_EQ(0, r.status) << r.out;
+  const std::string first =
+      Article({"Path: mysite!p", "Newsgroups: comp.x"}, {big, "1"});
+  const std::string second =
+      Article({"Path: mysite!q!a", "Newsgroups: comp.x"}, {"2"});
+  EXPECT_TRUE(b.File("out/d1.uut") == first + second);
+  EXPECT_TRUE(b.File("out/d2.uut") == first + second);
+  EXPECT_EQ((std::vector<std::string>{"d1.uut", "d2.uut"}),
+            ListDir(b.dir / "out"));
+}
+
 TEST(PallamarTest, ConfigurationWarnings) {
   Board b;
   WriteFile(b.dir / "Pallamar.Cfg",
