@@ -104,6 +104,17 @@ int ZoneOffset(std::string_view zone) {
   return 0;
 }
 
+// The seconds of a time text "hh:mm:ss...": ":ss" when two digits follow
+// the second colon, otherwise ":00" (so that what the callers append is
+// always a colon and two digits).
+std::string SecondsText(std::string_view time) {
+  if (time.size() >= 8 && time[5] == ':' && time[6] >= '0' && time[6] <= '9' &&
+      time[7] >= '0' && time[7] <= '9') {
+    return std::string(time.substr(5, 3));
+  }
+  return std::string(kDefaultSeconds);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ month string
@@ -219,11 +230,7 @@ int32_t FidoDateToMinutes(std::string_view text, const host::LocalTime& now,
   }
   int32_t stamp = Stamp(year, month, day, ParseInt(Mid(time, 1, 2)),
                         ParseInt(Mid(time, 4, 2)));
-  if (time.size() >= 8 && time[5] == ':') {
-    *seconds = time.substr(5, 3);
-  } else {
-    *seconds = kDefaultSeconds;
-  }
+  *seconds = SecondsText(time);
   return stamp;
 }
 
@@ -281,11 +288,7 @@ int32_t RfcDateToMinutes(std::string_view text, const host::LocalTime& now,
   std::string zone;
   size_t space = s.find(' ');
   if (space != std::string::npos) zone = TrimLeft(s.substr(space));
-  if (s.size() >= 9 && s[5] == ':') {
-    *seconds = s.substr(5, 3);
-  } else {
-    *seconds = kDefaultSeconds;
-  }
+  *seconds = s.size() >= 9 ? SecondsText(s) : std::string(kDefaultSeconds);
   return static_cast<int32_t>(static_cast<uint32_t>(stamp) +
                               static_cast<uint32_t>(ZoneOffset(zone)));
 }
