@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "common/host_files.h"
+#include "common/host_fs.h"
 
 namespace host {
 
@@ -13,6 +15,16 @@ namespace {
 std::string& ConsoleBuffer() {
   static auto* buffer = new std::string();
   return *buffer;
+}
+
+struct ExitDeletion {
+  std::string path;
+  bool only_if_empty;
+};
+
+std::vector<ExitDeletion>& ExitDeletions() {
+  static std::vector<ExitDeletion> list;
+  return list;
 }
 
 }  // namespace
@@ -37,9 +49,23 @@ void ConsoleFlush() {
   b.clear();
 }
 
+void DeleteAtExit(std::string_view path, bool only_if_empty) {
+  KeepAtExit(path);
+  ExitDeletions().push_back({std::string(path), only_if_empty});
+}
+
+void KeepAtExit(std::string_view path) {
+  std::erase_if(ExitDeletions(),
+                [&](const ExitDeletion& d) { return d.path == path; });
+}
+
 void Exit(int code) {
   ConsoleFlush();
   CloseAll();
+  for (const ExitDeletion& d : ExitDeletions()) {
+    int err;
+    if (!d.only_if_empty || FileSize(d.path) == 0) DeleteFile(d.path, &err);
+  }
   _exit(code & 0xFF);
 }
 

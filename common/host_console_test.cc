@@ -35,5 +35,35 @@ TEST(ConsoleTest, LinesSurviveAnAbnormalEnd) {
   EXPECT_EQ("reported line\r\n", ReadFile(out));
 }
 
+// Exit closes every file first, then deletes what the run registered.
+TEST(ConsoleTest, ExitDeletesRegisteredFiles) {
+  TempDir t;
+  for (const char* name : {"flag", "kept", "empty"}) {
+    testing_support::WriteFile(t / name, "");
+  }
+  ConsoleFlush();
+  pid_t pid = fork();
+  if (pid == 0) {
+    DeleteAtExit(t / "flag");
+    DeleteAtExit(t / "kept");
+    KeepAtExit(t / "kept");
+    DeleteAtExit(t / "empty", true);
+    File f;
+    int err;
+    if (!Open(t / "written", OpenMode::kAppend, &f, &err, 512)) _exit(1);
+    if (!Write(&f, "x", &err)) _exit(1);  // still in the buffer
+    DeleteAtExit(t / "written", true);
+    Exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(4, WEXITSTATUS(status));
+  EXPECT_FALSE(testing_support::Exists(t / "flag"));
+  EXPECT_TRUE(testing_support::Exists(t / "kept"));
+  EXPECT_FALSE(testing_support::Exists(t / "empty"));
+  EXPECT_EQ("x", ReadFile(t / "written"));
+}
+
 }  // namespace
 }  // namespace host

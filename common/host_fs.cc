@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -179,6 +180,17 @@ bool FreeSpace(std::string_view dir, uint64_t* bytes) {
   struct statvfs vfs;
   if (statvfs(hp.c_str(), &vfs) != 0) return false;
   *bytes = uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize);
+  return true;
+}
+
+bool FileAgeSeconds(std::string_view path, int64_t* seconds) {
+  struct stat st;
+  struct timespec now;
+  if (path.empty() || stat(HostPath(path).c_str(), &st) != 0 ||
+      clock_gettime(CLOCK_REALTIME, &now) != 0) {
+    return false;
+  }
+  *seconds = int64_t{now.tv_sec} - int64_t{st.st_mtim.tv_sec};
   return true;
 }
 

@@ -40,6 +40,9 @@ struct FileStamp {
 bool StampFile(std::string_view path, FileStamp* stamp);
 // Creates a directory.
 bool MakeDirectory(std::string_view path, int* err);
+// Seconds since the last write of the file or directory; false when its
+// attributes cannot be read.
+bool FileAgeSeconds(std::string_view path, int64_t* seconds);
 // Free bytes, in 64 bits, on the file system that holds the directory `dir`
 // (a user path: "C:" is the directory drive C: maps to; "" the current
 // directory).  False when it cannot be queried.

@@ -86,5 +86,16 @@ TEST(HostFsTest, StampsTellStatesApart) {
   EXPECT_GT(WallClockNs(), a.mtime_ns);
 }
 
+TEST(HostFsTest, FileAge) {
+  TempDir t;
+  WriteFile(t / "A.BSY", "x");
+  testing_support::SetMTime(t / "A.BSY", time(nullptr) - 100);
+  int64_t age = -1;
+  ASSERT_TRUE(FileAgeSeconds(t / "a.bsy", &age));
+  EXPECT_GE(age, 100);
+  EXPECT_LT(age, 200);
+  EXPECT_FALSE(FileAgeSeconds(t / "missing", &age));
+}
+
 }  // namespace
 }  // namespace host

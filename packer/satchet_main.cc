@@ -11,6 +11,7 @@
 #include "common/host.h"
 #include "common/text.h"
 #include "packer/archive_choice.h"
+#include "packer/busy_flag.h"
 #include "packer/file_attach.h"
 #include "packer/packer_names.h"
 #include "packer/packer_settings.h"
@@ -104,17 +105,12 @@ std::string NewPackedName(const std::string& out, const std::string& previous) {
   }
 }
 
-// Packs one batch.  Returns false when the run must end (compressor
-// failure; the batch has been given its old name back).
-bool PackBatch(gw::GatewayLog* log, const PackerSettings& s,
-               const std::string& name, std::string* previous) {
-  int16_t net = 0;
-  int16_t node = 0;
-  if (!satchet::ParseBatchName(name, &net, &node)) {
-    gw::ReportError(log, "Not a batch file name: " + name + "... skipping!");
-    return true;
-  }
-
+// Packs one batch while holding its node's busy flag.  Returns false when
+// the run must end (compressor failure; the batch has been given its old
+// name back).
+bool PackFlaggedBatch(gw::GatewayLog* log, const PackerSettings& s,
+                      const std::string& name, int16_t net, int16_t node,
+                      std::string* previous) {
   const std::string& out = s.outbound_dir;
   std::string packed = NewPackedName(out, *previous);
   *previous = packed;
@@ -163,6 +159,50 @@ bool PackBatch(gw::GatewayLog* log, const PackerSettings& s,
   }
   log->exit_code = 3;
   return false;
+}
+
+// Takes the busy flag of the batch's node; false (reported) when the node
+// is left for the next run.
+bool TakeNode(gw::GatewayLog* log, const std::string& flag,
+              const std::string& name) {
+  int err = 0;
+  switch (satchet::TakeBusyFlag(flag, &err)) {
+    case satchet::BusyResult::kTaken:
+      return true;
+    case satchet::BusyResult::kTakenOver:
+      gw::ReportError(log, "Stale busy flag " + flag + " (over " +
+                               gw::DecimalText(satchet::kStaleFlagHours) +
+                               " hours old) taken over");
+      return true;
+    case satchet::BusyResult::kBusy:
+      gw::Report(log, "+",
+                 "Node busy (" + flag + "), " + name + " left for next run");
+      return false;
+    case satchet::BusyResult::kFailed:
+      log->exit_code = satchet::kExitNotPacked;
+      gw::ReportError(
+          log, gw::ErrMessage(err, "Can't create busy flag " + flag + ", " +
+                                       name + " left for next run"));
+      return false;
+  }
+  return false;
+}
+
+// Packs one batch unless its node is busy.  Returns false when the run must
+// end.
+bool PackBatch(gw::GatewayLog* log, const PackerSettings& s,
+               const std::string& name, std::string* previous) {
+  int16_t net = 0;
+  int16_t node = 0;
+  if (!satchet::ParseBatchName(name, &net, &node)) {
+    gw::ReportError(log, "Not a batch file name: " + name + "... skipping!");
+    return true;
+  }
+  std::string flag = satchet::BusyFlagName(s.outbound_dir, name);
+  if (!TakeNode(log, flag, name)) return true;
+  bool go_on = PackFlaggedBatch(log, s, name, net, node, previous);
+  satchet::ReleaseBusyFlag(flag);
+  return go_on;
 }
 
 }  // namespace

@@ -409,6 +409,45 @@ TEST(SatchetTest, TwoBatchesForOneNode) {
   EXPECT_EQ(names.size(), 4u);  // two distinct .PKU names, archive, flow
 }
 
+// A node whose busy flag a mailer holds is left for the next run; a stale
+// flag is taken over; every node packed is flagged while the compressor
+// runs, and the flag is gone afterwards.
+TEST(SatchetTest, BusyFlags) {
+  Area a;
+  WriteScript(a.pack,
+              "ls \"$(dirname \"$1\")\" | grep -i bsy | tr '\\n' ' ' >> "
+              "\"$0.seen\"\necho >> \"$0.seen\"\ncat \"$2\" >> \"$1\"\n");
+  WriteFile(a.Out("00FA0005.BSY"), "");
+  WriteFile(a.Out("00fa0006.bsy"), "");
+  testing_support::SetMTime(a.Out("00fa0006.bsy"), time(nullptr) - 13 * 3600);
+  WriteFile(a.Out("00FA0005.UUT"), "five");
+  WriteFile(a.Out("00FA0006.UUT"), "six");
+  WriteFile(a.Out("00FA0007.UUT"), "seven");
+  RunResult r = a.Pack();
+  EXPECT_EQ(r.status, 0);
+  const std::string busy =
+      "Node busy (" + a.out + "/00fa0005.bsy), 00FA0005.UUT left for next run";
+  const std::string stale = "Stale busy flag " + a.out +
+                            "/00fa0006.bsy (over 12 hours old) taken over";
+  EXPECT_EQ(a.Log(),
+            Record("+", "Begin version 0.8 BETA") + Record("+", busy) +
+                Record("!", stale) +
+                Record("+", "Renaming 00FA0006.UUT to ########.PKU") +
+                Record("+", "Add ########.PKU to " + a.out + "/00000006.MO0") +
+                Record("+", "Renaming 00FA0007.UUT to ########.PKU") +
+                Record("+", "Add ########.PKU to " + a.out + "/00000005.MO0") +
+                Record("+", "End (0)"));
+  EXPECT_EQ(MaskPacked(r.out).find(kBanner + busy + "\r\n" + stale + "\r\n"),
+            0u);
+  EXPECT_EQ(ReadFile(a.pack + ".seen"),
+            "00FA0005.BSY 00fa0006.bsy \n00FA0005.BSY 00fa0007.bsy \n");
+  EXPECT_EQ(a.Listing(), (std::vector<std::string>{
+                             "########.PKU", "########.PKU", "00000005.MO0",
+                             "00000006.MO0", "00FA0005.BSY", "00FA0005.UUT",
+                             "00FA0006.flo", "00FA0007.flo"}));
+  EXPECT_EQ(ReadFile(a.Out("00FA0005.UUT")), "five");
+}
+
 // The 190-byte file-attach message, byte by byte apart from its date.
 std::string ExpectedAttach(const std::string& subject) {
   std::string h;
