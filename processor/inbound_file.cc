@@ -44,6 +44,7 @@ bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
     const int bit = std::countr_zero(rest);
     const std::string& path = run->routing.nodes->nodes[bit].output_path;
     MakeDirectories(run->settings->outbound, run->routing.nodes->nodes[bit]);
+    const bool created = host::FileMissing(path);
     int err = 0;
     if (!host::Open(path, host::OpenMode::kAppend, &out->files[bit], &err,
                     buffer)) {
@@ -64,6 +65,10 @@ bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
       // Nothing was written through this opening: closing it loses nothing.
       host::Close(&out->files[bit], &err);
       out->known[bit] = false;
+    } else if (created) {
+      // A run that ends before writing into a batch it created does not
+      // leave it behind empty.
+      host::DeleteAtExit(path, true);
     }
     out->file_of[bit] = owner;
     out->open |= NodeMask{1} << bit;
@@ -117,16 +122,20 @@ NodeMask Above(NodeMask mask, int bit) {
   return bit >= 31 ? 0 : mask & ~((NodeMask{2} << bit) - 1);
 }
 
+// Fills the article up to its announced length in every batch of `mask`; a
+// batch that cannot be written does not keep the others from being filled.
+// The first failure is the one reported.
 bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
             InboundFailure* failure) {
+  bool ok = true;
   for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
     const int bit = std::countr_zero(rest);
     int err = 0;
-    if (!gw::PadArticle(&run->outbound->files[bit], owed, &err)) {
-      return WriteFailed(run, bit, err, failure);
+    if (!gw::PadArticle(&run->outbound->files[bit], owed, &err) && ok) {
+      ok = WriteFailed(run, bit, err, failure);
     }
   }
-  return true;
+  return ok;
 }
 
 // Writes out what the buffers of the open outbound batches hold and has it

@@ -777,6 +777,49 @@ TEST(PallamarTest, FailureInsideAnArticleLeavesOtherBatchesParseable) {
   EXPECT_EQ('\n', kept.back());
 }
 
+// A fatal end leaves no empty batch that the run itself created; a batch
+// that was there before stays, empty or not.
+TEST(PallamarTest, FatalEndRemovesTheEmptyBatchesItCreated) {
+  Board b;
+  WriteFile(b.dir / "notadir", "a file, not a directory");
+  WriteFile(b.dir / kBetaFile, "");
+  b.Config({},
+           {"BEGIN_NEWSNODES", ">alpha 234/17", ">beta 234/18",
+            ">gone +notadir/d.uut", "end"},
+           {"BEGIN_NEWSGROUPS", "comp.x", "end"});
+  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {"b"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(6, r.status);
+  EXPECT_NE(std::string::npos,
+            r.out.find("(Err = 76) Can't open output file notadir/d.uut"));
+  EXPECT_EQ(std::vector<std::string>{"00EA0012.UUT"}, ListDir(b.dir / "out"));
+  EXPECT_TRUE(b.Has("in/n"));
+}
+
+// An inbound batch that ends inside an article: every batch that took the
+// article is filled up to its announced length, even when filling another
+// one fails.
+TEST(PallamarTest, PaddingFailureForOneDownlinkPadsTheOthers) {
+  Board b;
+  b.Config(
+      {"KILLCR"},
+      {"BEGIN_NEWSNODES", "@down1 +/dev/full", "@down2 +out/d2.uut", "end"},
+      {"BEGIN_NEWSGROUPS", "comp.x", "end"});
+  std::string text = "Newsgroups: x\r\n\r\n";
+  for (int i = 0; i < 70000; ++i) text += "\r\n";
+  b.Inbound("n", "#! rnews " + std::to_string(text.size()) + "\n" + text);
+  const RunResult r = b.Run();
+  EXPECT_EQ(6, r.status);
+  const std::string message = "(Err = 61) Error writing output file /dev/full";
+  EXPECT_NE(std::string::npos, b.Log().find(LogRecord("!", message)));
+  // 70,000 line feeds arrive; the other 70,001 announced are padding.
+  const std::string d2 = b.File("out/d2.uut");
+  const std::string head = "#! rnews 140016\nNewsgroups: x\n\n";
+  ASSERT_EQ(0u, d2.rfind(head, 0));
+  EXPECT_EQ(head.size() + 140001, d2.size());
+  EXPECT_EQ(std::string::npos, d2.find_first_not_of('\n', head.size()));
+}
+
 TEST(PallamarTest, NewsgroupBlockBeforeNodes) {
   Board b;
   b.Config({}, {},
