@@ -18,6 +18,7 @@ void ResetArticle(ArticleReader* r) {
   r->in_article = false;
   r->in_body = false;
   r->have_header = false;
+  r->cr_lines = false;
   r->remaining = 0;
   r->owed = 0;
   r->header_bytes = 0;
@@ -80,17 +81,28 @@ bool StartHeader(ArticleReader* r, std::string_view line, std::string* err) {
   return true;
 }
 
-// Appends a continuation line to the header line being assembled; lost when
-// no header line has been started.
+// Appends a continuation line to the header line being assembled, one
+// space in place of its leading blanks and control bytes; lost when no
+// header line has been started.  A line of nothing but those adds nothing.
 void ContinueHeader(ArticleReader* r, std::string_view line) {
   size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
   while (i < line.size() && static_cast<unsigned char>(line[i]) < 33) ++i;
-  if (!r->have_header) return;
+  if (!r->have_header || i == line.size()) return;
   line.remove_prefix(i);
-  r->headers.lines[size_t(r->headers.count - 1)].append(line.data(),
-                                                        line.size());
-  r->header_bytes += line.size();
+  std::string& header = r->headers.lines[size_t(r->headers.count - 1)];
+  header.push_back(' ');
+  header.append(line.data(), line.size());
+  r->header_bytes += line.size() + 1;
+}
+
+// The format error of an article dropped because its count ran out before
+// its empty line, with a hint when its lines end in CR (a CR LF batch read
+// without KILLCR, whose empty line is a lone CR).
+void ReportDropped(ArticleReader* r) {
+  host::ConsoleLine("");
+  if (r->log == nullptr) return;
+  ReportError(r->log, "ERROR in format of file: " + r->file_name);
+  if (r->cr_lines) ReportError(r->log, std::string(kCrLinesHint));
 }
 
 }  // namespace
@@ -295,6 +307,17 @@ PhaseEnd HeaderPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
                          "Too many header lines in msg in", r->file_name);
       return PhaseEnd::kFailed;
     }
+    if (!line.empty() && length == int64_t(line.size()) &&
+        line.back() == '\r') {
+      r->cr_lines = true;
+    }
+    if (line.empty() && r->remaining < 0) {
+      // The count ran out before the empty line was whole (a count of 0 or
+      // less): nothing of the article can be passed on.
+      ReportDropped(r);
+      r->in_article = false;
+      return PhaseEnd::kArticleDropped;
+    }
     if (line.empty()) {
       EndHeaders(r, event);
       return PhaseEnd::kEvent;
@@ -311,6 +334,7 @@ PhaseEnd HeaderPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
       return PhaseEnd::kFailed;
     }
     if (r->remaining <= 0) {  // dropped: no empty line
+      ReportDropped(r);
       r->in_article = false;
       return PhaseEnd::kArticleDropped;
     }

@@ -21,8 +21,9 @@
 //   * start of article: the announced length;
 //   * end of headers: the header lines, unfolded (a line beginning with a
 //     byte below 33 continues the previous header: its leading blanks and
-//     control bytes are removed and the rest is appended with nothing in
-//     between), and the count of announced bytes still to come;
+//     control bytes are replaced by a single space; a continuation line of
+//     nothing but those adds nothing), and the count of announced bytes
+//     still to come;
 //   * body line: one line, streamed from the read block; a line that does
 //     not lie inside one block arrives as several body-line events, all but
 //     the last marked partial, so a body line is never held whole;
@@ -30,8 +31,9 @@
 // Every raw line read costs its length plus one from the announced count.  A
 // body line that runs past the announced end is cut to exactly the bytes
 // still announced and reported as "ERROR in format of file: " + file name.
-// An article whose count runs out before its empty line is dropped without a
-// message.
+// An article whose count runs out at or before its empty line (a count of 0
+// or less among them) is dropped and reported the same way; when its header
+// lines end in CR a second "!" line, kCrLinesHint, points at KILLCR.
 //
 // The header store keeps one article's header lines.  Its capacity is the
 // HEADERLINES setting; when an article has more header lines the store grows
@@ -77,6 +79,9 @@ inline constexpr int kHeaderLinesGrowth = 10;
 inline constexpr int kMaxHeaderLines = 32767;
 inline constexpr size_t kMaxHeaderBytes = 16 * 1024 * 1024;
 inline constexpr size_t kMaxBatchLineBytes = 64 * 1024;
+// Reported after the format error of an article whose lines end in CR.
+inline constexpr std::string_view kCrLinesHint =
+    "Lines end in CR LF-check config (KILLCR)";
 
 // True when the first 9 bytes of `line`, lower-cased, are "#! rnews ".
 bool IsBatchLine(std::string_view line);
@@ -147,6 +152,7 @@ struct ArticleReader {
   bool in_article = false;   // a batch line has been read
   bool in_body = false;      // the empty line after the headers has been read
   bool have_header = false;  // a header line has been started
+  bool cr_lines = false;     // a line of the header ended in CR
   int64_t remaining = 0;     // announced length minus bytes consumed
   int64_t owed = 0;          // bytes still owed to the length given out
   size_t header_bytes = 0;   // text held in the store for this article
@@ -185,7 +191,9 @@ bool OpenArticleReader(ArticleReader* r, std::string_view path,
 // Side effects, through r->log: the two "!" warnings "Excessive header
 // lines-check config (HEADERLINES)" and "Attempting to increase header
 // storage area" when the store grows, and, for a cut body line, an empty
-// console line and the "!" report "ERROR in format of file: " + file_name.
+// console line and the "!" report "ERROR in format of file: " + file_name,
+// the same for a dropped article (followed by kCrLinesHint when its header
+// lines end in CR).
 //
 // When the announced length exceeds what is left of the file, the length
 // given at kEndOfHeaders is held to the bytes the file can still deliver

@@ -112,6 +112,12 @@ BatchRun ReadBatch(const std::string& dir, const std::string& path,
 const char kFormatConsole[] = "\r\nERROR in format of file: IN.NWS\r\n";
 const char kFormatLog[] =
     "! DD MMM HH:MM:SS PALLAMAR ERROR in format of file: IN.NWS\r\n";
+const char kCrConsole[] =
+    "\r\nERROR in format of file: IN.NWS\r\n"
+    "Lines end in CR LF-check config (KILLCR)\r\n";
+const char kCrLog[] =
+    "! DD MMM HH:MM:SS PALLAMAR ERROR in format of file: IN.NWS\r\n"
+    "! DD MMM HH:MM:SS PALLAMAR Lines end in CR LF-check config (KILLCR)\r\n";
 
 TEST(NewsBatchTest, ReadsArticlesAndTheirEdgeCases) {
   struct {
@@ -141,7 +147,10 @@ TEST(NewsBatchTest, ReadsArticlesAndTheirEdgeCases) {
                 "\t \x01"
                 "c",
                 "N: 1", "", "x"}),
-       false, "S28\nH2[Subject: abc][N: 1]\nBx\nE0\n", ""},
+       false, "S28\nH2[Subject: a b c][N: 1]\nBx\nE0\n", ""},
+      {"continuation line of blanks alone adds nothing",
+       Article({"Subject: a", " \t", "", "x"}), false,
+       "S17\nH2[Subject: a]\nBx\nE0\n", ""},
       {"indented line before the first header is lost",
        Article({"  lost", "A: 1", "", "x"}), false, "S15\nH2[A: 1]\nBx\nE0\n",
        ""},
@@ -156,17 +165,23 @@ TEST(NewsBatchTest, ReadsArticlesAndTheirEdgeCases) {
        false, "S6\nH0[A: 1]\nS8\nH2[B: 2]\nBy\nE0\n", ""},
       {"article ending before its empty line is dropped",
        "#! rnews 5\nA: 1\nB: 2\n\nbody\n" + Article({"C: 3", "", "z"}), false,
-       "S5\nS8\nH2[C: 3]\nBz\nE0\n", ""},
+       "S5\nS8\nH2[C: 3]\nBz\nE0\n", kFormatConsole},
+      {"count of 0 is dropped", "#! rnews 0\n\n" + Article({"C: 3", "", "z"}),
+       false, "S0\nS8\nH2[C: 3]\nBz\nE0\n", kFormatConsole},
+      {"negative count is dropped", "#! rnews -5\n\n", false, "S-5\nE0\n",
+       kFormatConsole},
+      {"count ending inside the empty line is dropped", "#! rnews 5\nA: 1\n\n",
+       false, "S5\nE0\n", kFormatConsole},
       {"CR LF lines counted for LF alone, with KILLCR",
        "#! rnews 8\r\nA: 1\r\n\r\nb\r\n#! rnews 8\r\nB: 2\r\n\r\nc\r\n", true,
        "S8\nH2[A: 1]\nBb\nS8\nH2[B: 2]\nBc\nE0\n", ""},
       {"CR LF lines counted for LF alone, without KILLCR",
-       "#! rnews 8\r\nA: 1\r\n\r\nb\r\n", false, "S8\nE0\n", ""},
+       "#! rnews 8\r\nA: 1\r\n\r\nb\r\n", false, "S8\nE0\n", kCrConsole},
       {"CR LF counts include CR, with KILLCR: the next article is body",
        "#! rnews 11\r\nA: 1\r\n\r\nb\r\n#! rnews 11\r\nB: 2\r\n\r\nc\r\n", true,
        "S11\nH5[A: 1]\nBb\nB#!\nE0\n", kFormatConsole},
       {"CR LF without KILLCR: no empty line ends the headers",
-       "#! rnews 11\nA: 1\r\n\r\nb\r\n", false, "S11\nE0\n", ""},
+       "#! rnews 11\nA: 1\r\n\r\nb\r\n", false, "S11\nE0\n", kCrConsole},
       {"batch line as the last line", "#! rnews 8", false, "S8\nE0\n", ""},
       {"file ends in the headers", "#! rnews 80\nA: 1\nB: 2", false,
        "S80\nE0\n", ""},
@@ -192,7 +207,11 @@ TEST(NewsBatchTest, ReadsArticlesAndTheirEdgeCases) {
         EXPECT_EQ(c.events, run.events)
             << c.what << ", chunk " << chunk << ", runs " << runs;
         EXPECT_EQ(c.console, run.console) << c.what;
-        EXPECT_EQ(c.console.empty() ? "" : kFormatLog, run.log) << c.what;
+        EXPECT_EQ(c.console.empty()             ? ""
+                  : c.console == kFormatConsole ? kFormatLog
+                                                : kCrLog,
+                  run.log)
+            << c.what;
       }
     }
   }
@@ -374,7 +393,7 @@ TEST(NewsBatchTest, WrittenBatchesStayParseable) {
   } cases[] = {
       {"complete articles, folded and CR headers",
        Article({"Subject: a", " b", "P: \r", "", "x\r", ""}),
-       "#! rnews 22\nSubject: ab\nP: \r\n\nx\r\n\n"},
+       "#! rnews 23\nSubject: a b\nP: \r\n\nx\r\n\n"},
       {"cut last line", Article({"A: 1", "", "abcd"}, -2),
        "#! rnews 9\nA: 1\n\nab\n"},
       {"inbound ends inside the body", Article({"A: 1", "", "abc", "de"}, 5000),
@@ -421,7 +440,7 @@ void RandomBatch(std::string* batch, std::string* expected) {
       while (pick(0, 4) == 0) {
         std::string part = "x" + bytes(pick(0, 20));
         lines.push_back(" \t" + part);
-        unfolded += part;
+        unfolded += " " + part;
       }
       headers += "[" + unfolded + "]";
     }

@@ -203,6 +203,11 @@ bool RouteArticles(InboundRun* run, int64_t* articles,
         }
         break;
       case gw::BatchEventKind::kEndOfBatch:
+        if (event.cut_short) {
+          host::ConsoleLine();
+          gw::ReportError(run->log,
+                          "ERROR in format of file: " + reader->file_name);
+        }
         if (event.owed > 0 && mask != 0) {
           return PadAll(run, mask, event.owed, failure);
         }

@@ -118,7 +118,7 @@ TEST(PallamarTest, RoutesArticlesAndRewritesPath) {
   EXPECT_EQ(0, r.status);
   const std::string a1 =
       Article({"Path: mysite!a!b", "Newsgroups: comp.x, comp.y",
-               "Subject: hithere", "Relay-Version:kept"},
+               "Subject: hi there", "Relay-Version:kept"},
               body);
   const std::string a2 =
       Article({"Path: mysite!c!d", "Newsgroups: comp.y"}, {"x"});
@@ -126,7 +126,7 @@ TEST(PallamarTest, RoutesArticlesAndRewritesPath) {
   EXPECT_EQ(a1 + a2 + a3, b.File(kAlphaFile));
   EXPECT_EQ(a1 + a3, b.File(kBetaFile));
   EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/news1\r\n" +
-                "Newsgroups: comp.x, comp.y (Len = 96)\r\n" +
+                "Newsgroups: comp.x, comp.y (Len = 97)\r\n" +
                 "Newsgroups: comp.y (Len = 39)\r\n" +
                 "NEWSGROUPS: Comp.X (Len = 31)\r\n" +
                 "Deleting inbound file: in/news1\r\n" + kFinished,
@@ -872,6 +872,50 @@ TEST(PallamarTest, LongAndRepeatedGroupNames) {
       Article({"Path: mysite!q", "Newsgroups: comp.x"}, {"2"});
   EXPECT_EQ(first + second, b.File(kAlphaFile));
   EXPECT_EQ(second, b.File(kBetaFile));
+}
+
+TEST(PallamarTest, ArticlesNotPassedOnAreReported) {
+  const std::string good = Article({"Newsgroups: comp.y"}, {"z"});
+  const std::string crlf = "Path: p\r\nNewsgroups: comp.y\r\n\r\nbody\r\n";
+  const std::string format = "\r\n\r\nERROR in format of file: in\r\n";
+  const std::string hint = "Lines end in CR LF-check config (KILLCR)\r\n";
+  struct {
+    const char* what;
+    std::string batch;
+    std::string relayed;
+    std::string console;
+    int reports;
+  } cases[] = {
+      {"counts of 0 and less", "#! rnews 0\n\n#! rnews -5\n\n" + good, good,
+       format, 2},
+      {"CR LF batch without KILLCR",
+       "#! rnews " + std::to_string(crlf.size() - 4) + "\r\n" + crlf, "",
+       format + hint, 1},
+      {"batch ending inside an article",
+       "#! rnews 500\nPath: p\nNewsgroups: comp.y\n\nbody\n",
+       Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"body", ""}), format,
+       1},
+  };
+  for (const auto& c : cases) {
+    Board b;
+    b.Config();
+    b.Inbound("in", c.batch);
+    const RunResult r = b.Run();
+    EXPECT_EQ(0, r.status) << c.what;
+    EXPECT_EQ(c.relayed, b.Has(kAlphaFile) ? b.File(kAlphaFile) : "") << c.what;
+    EXPECT_NE(std::string::npos, r.out.find(c.console)) << c.what;
+    const std::string log = b.Log();
+    const std::string record = LogRecord("!", "ERROR in format of file: in");
+    int reports = 0;
+    for (size_t at = log.find(record); at != std::string::npos;
+         at = log.find(record, at + 1)) {
+      ++reports;
+    }
+    EXPECT_EQ(c.reports, reports) << c.what;
+    EXPECT_EQ(c.console.find("KILLCR") != std::string::npos,
+              log.find("KILLCR") != std::string::npos)
+        << c.what;
+  }
 }
 
 TEST(PallamarTest, KillCrReadsCrLfBatches) {

@@ -88,9 +88,11 @@ TEST(InboundFileTest, UndeletableFileIsReportedAndTheRunGoesOn) {
   host::SetFaultHook(nullptr);
   EXPECT_TRUE(ok);
   EXPECT_EQ(5, log.exit_code);
-  EXPECT_EQ("! DD MMM HH:MM:SS QUELLIN (Err = 70) Can't delete inbound file " +
-                (t / "in/") + "n\r\n",
-            testing_support::MaskLogDates(ReadFile(t / "log")));
+  EXPECT_EQ(
+      "! DD MMM HH:MM:SS QUELLIN ERROR in format of file: n\r\n"
+      "! DD MMM HH:MM:SS QUELLIN (Err = 70) Can't delete inbound file " +
+          (t / "in/") + "n\r\n",
+      testing_support::MaskLogDates(ReadFile(t / "log")));
 }
 
 }  // namespace
