@@ -340,5 +340,15 @@ TEST(HeaderConvertTest, NoKludgeFromOutside) {
   EXPECT_EQ("@TOPT 5@\r", body);
 }
 
+// A NUL would end the message text for every reader and hide what follows.
+TEST(HeaderConvertTest, NoTextEndFromOutside) {
+  const Converted news = Convert(Rules(ArticleKind::kNews),
+                                 {std::string("Organization: a\0b", 17)});
+  EXPECT_EQ("Organization: a b\r", news.text);
+  std::string body("x\0\x01y\r", 5);
+  DefuseKludgeMarks(&body);
+  EXPECT_EQ("x @y\r", body);
+}
+
 }  // namespace
 }  // namespace quellin

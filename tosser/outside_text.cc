@@ -1,15 +1,14 @@
 #include "tosser/outside_text.h"
 
-#include <cstring>
-
 namespace quellin {
 
 void DefuseKludgeMarks(char* data, size_t size) {
-  char* end = data + size;
-  while (data < end) {
-    data = static_cast<char*>(std::memchr(data, kKludgeMark, end - data));
-    if (data == nullptr) return;
-    *data++ = kKludgeMarkStandIn;
+  for (char* end = data + size; data < end; ++data) {
+    if (*data == kKludgeMark) {
+      *data = kKludgeMarkStandIn;
+    } else if (*data == '\0') {
+      *data = kTextEndStandIn;
+    }
   }
 }
 
