@@ -24,28 +24,6 @@
 
 namespace {
 
-bool Inside(std::string_view user_path) {
-  const std::string path = host::HostPath(user_path);
-  if (!path.empty() && path[0] == '/') return false;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = path.find('/', start);
-    if (path.substr(start, end - start) == "..") return false;
-    if (end == std::string::npos) return true;
-    start = end + 1;
-  }
-}
-
-int Sandbox(host::Op, std::string_view path) { return Inside(path) ? 0 : 70; }
-
-std::string WithoutPathBytes(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c != '/' && c != '\\' && c != ':') out += c;
-  }
-  return out;
-}
-
 // Every "#! rnews n" line is followed by exactly n bytes, then the next
 // batch line or the end.
 void CheckBatch(std::string_view batch) {
@@ -65,14 +43,14 @@ void CheckBatch(std::string_view batch) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     if (chdir(fuzz::ScratchDir().c_str()) != 0) std::abort();
-    host::SetFaultHook(Sandbox);
+    host::SetFaultHook(fuzz::ScratchOnly);
     return true;
   }();
   (void)ready;
   fuzz::ClearScratch();
   for (const char* dir : {"a", "b"}) std::filesystem::create_directory(dir);
   const auto fields = fuzz::SplitFields(fuzz::AsText(data, size), 4);
-  fuzz::WriteScratch("Ferrit.Cfg", WithoutPathBytes(fields[0]));
+  fuzz::WriteScratch("Ferrit.Cfg", fuzz::WithoutPathBytes(fields[0]));
   if (fields.size() > 1) fuzz::WriteScratch("a/GateInfo", fields[1]);
   if (fields.size() > 2) fuzz::WriteScratch("a/2.msg", fields[2]);
   if (fields.size() > 3) fuzz::WriteScratch("a/3.msg", fields[3]);
@@ -92,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   ferrit::SortTables(config.get());
-  if (!gw::LogIsNull(log) && !Inside(log.log_name)) return 0;
+  if (!gw::LogIsNull(log) && !fuzz::InsideScratch(log.log_name)) return 0;
 
   auto run = std::make_unique<ferrit::ExportRun>();
   run->config = config.get();

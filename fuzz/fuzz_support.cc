@@ -82,4 +82,28 @@ std::vector<std::string_view> SplitFields(std::string_view data,
   return fields;
 }
 
+bool InsideScratch(std::string_view user_path) {
+  const std::string path = host::HostPath(user_path);
+  if (!path.empty() && path[0] == '/') return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find('/', start);
+    if (path.substr(start, end - start) == "..") return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
+int ScratchOnly(host::Op, std::string_view path) {
+  return InsideScratch(path) ? 0 : 70;
+}
+
+std::string WithoutPathBytes(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '/' && c != '\\' && c != ':') out += c;
+  }
+  return out;
+}
+
 }  // namespace fuzz

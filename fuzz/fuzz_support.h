@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/host.h"
+
 namespace fuzz {
 
 // The process's scratch directory, created on first use, with a trailing
@@ -40,6 +42,15 @@ std::vector<std::string_view> SplitFields(std::string_view data,
                                           size_t max_fields);
 
 // The input as text.
+// True when the host path of `user_path` stays inside the current (scratch)
+// directory: relative, with no ".." component.
+bool InsideScratch(std::string_view user_path);
+// A host fault hook that refuses (70) every path outside the scratch
+// directory, so a fuzzed configuration cannot reach other files.
+int ScratchOnly(host::Op op, std::string_view path);
+// The text without "/", "\" and ":", so fuzzed paths stay relative.
+std::string WithoutPathBytes(std::string_view text);
+
 inline std::string_view AsText(const uint8_t* data, size_t size) {
   return std::string_view(reinterpret_cast<const char*>(data), size);
 }

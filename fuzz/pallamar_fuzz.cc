@@ -26,29 +26,6 @@
 
 namespace {
 
-// A host path that stays inside the current (scratch) directory.
-bool Inside(std::string_view user_path) {
-  const std::string path = host::HostPath(user_path);
-  if (!path.empty() && path[0] == '/') return false;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = path.find('/', start);
-    if (path.substr(start, end - start) == "..") return false;
-    if (end == std::string::npos) return true;
-    start = end + 1;
-  }
-}
-
-int Sandbox(host::Op, std::string_view path) { return Inside(path) ? 0 : 70; }
-
-std::string WithoutPathBytes(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c != '/' && c != '\\' && c != ':') out += c;
-  }
-  return out;
-}
-
 // Checks one outbound batch as a strict reader would read it.
 void CheckStrictBatch(std::string_view batch) {
   static const std::string_view kPrefix = "#! rnews ";
@@ -81,13 +58,13 @@ void CheckStrictBatch(std::string_view batch) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     if (chdir(fuzz::ScratchDir().c_str()) != 0) std::abort();
-    host::SetFaultHook(Sandbox);
+    host::SetFaultHook(fuzz::ScratchOnly);
     return true;
   }();
   (void)ready;
   fuzz::ClearScratch();
   const auto fields = fuzz::SplitFields(fuzz::AsText(data, size), 3);
-  fuzz::WriteScratch("Pallamar.Cfg", WithoutPathBytes(fields[0]));
+  fuzz::WriteScratch("Pallamar.Cfg", fuzz::WithoutPathBytes(fields[0]));
 
   gw::GatewayLog log;
   log.program_tag = "PALLAMAR";
@@ -102,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const pallamar::ProcessorSettings& s = config->settings;
   if (!configured || s.in_buffer < 2) return 0;
   for (const pallamar::DownlinkNode& node : config->nodes.nodes) {
-    if (!Inside(node.output_path)) return 0;
+    if (!fuzz::InsideScratch(node.output_path)) return 0;
   }
 
   auto reader = std::make_unique<gw::ArticleReader>();

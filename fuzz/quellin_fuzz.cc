@@ -23,28 +23,6 @@
 
 namespace {
 
-bool Inside(std::string_view user_path) {
-  const std::string path = host::HostPath(user_path);
-  if (!path.empty() && path[0] == '/') return false;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = path.find('/', start);
-    if (path.substr(start, end - start) == "..") return false;
-    if (end == std::string::npos) return true;
-    start = end + 1;
-  }
-}
-
-int Sandbox(host::Op, std::string_view path) { return Inside(path) ? 0 : 70; }
-
-std::string WithoutPathBytes(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c != '/' && c != '\\' && c != ':') out += c;
-  }
-  return out;
-}
-
 void CheckMessage(std::string_view message) {
   fuzz::FuzzCheck(message.size() >= 190, "a message holds its header");
   std::string_view text = message.substr(190);
@@ -64,7 +42,7 @@ void CheckMessage(std::string_view message) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     if (chdir(fuzz::ScratchDir().c_str()) != 0) std::abort();
-    host::SetFaultHook(Sandbox);
+    host::SetFaultHook(fuzz::ScratchOnly);
     return true;
   }();
   (void)ready;
@@ -73,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directory(dir);
   }
   const auto fields = fuzz::SplitFields(fuzz::AsText(data, size), 2);
-  fuzz::WriteScratch("Quellin.Cfg", WithoutPathBytes(fields[0]));
+  fuzz::WriteScratch("Quellin.Cfg", fuzz::WithoutPathBytes(fields[0]));
 
   gw::GatewayLog log;
   log.program_tag = "QUELLIN";
@@ -89,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The KLUDGE lines are the sysop's own and may hold anything.
   config->settings.kludges.clear();
   for (const quellin::TossAreaEntry& e : config->areas.entries) {
-    if (!Inside(e.directory)) return 0;
+    if (!fuzz::InsideScratch(e.directory)) return 0;
   }
-  if (!gw::LogIsNull(log) && !Inside(log.log_name)) return 0;
+  if (!gw::LogIsNull(log) && !fuzz::InsideScratch(log.log_name)) return 0;
 
   auto reader = std::make_unique<gw::ArticleReader>();
   auto messages = std::make_unique<quellin::MessageSet>();
