@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,13 @@ std::string WriteScratch(std::string_view name, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   FuzzCheck(static_cast<bool>(out), "scratch file written");
+  // A scratch file is complete when it is handed over: dated back so that
+  // the programs do not wait for it to settle as for a file still written.
+  std::error_code ec;
+  std::filesystem::last_write_time(
+      path,
+      std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1),
+      ec);
   return path;
 }
 
