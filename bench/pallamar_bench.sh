@@ -65,6 +65,9 @@ run_pallamar() {
   for ((r = 0; r < runs; r++)); do
     rm -f "$dir"/out/*
     cp "$batch" "$dir/in/news.nws"
+    # Dated back, so the timing leaves out the wait for a just-written file
+    # to settle.
+    touch -d '1 minute ago' "$dir/in/news.nws"
     sync
     t0=$(now)
     (cd "$dir" && /usr/bin/time -v -o "$dir/time.txt" "$bin" >/dev/null)

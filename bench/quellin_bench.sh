@@ -6,7 +6,9 @@
 # each into 20 areas.  The baseline writes the same number of files of the
 # same sizes into the same directories with plain open/write/close calls
 # (build/bin/plain_files_bench).  Best of RUNS runs (default 3).  Prints the
-# ratio, the cost per article at both sizes, and quellin's peak memory, also
+# ratio (also against plain writes followed by the one sync of the file
+# system quellin makes before it deletes its inbound batch), the cost per
+# article at both sizes, and quellin's peak memory, also
 # for one batch holding a single article with a BIG_MB (default 50) MB body.
 #
 # usage: bench/quellin_bench.sh [path/to/quellin]
@@ -63,6 +65,9 @@ run_quellin() {
   for ((r = 0; r < runs; r++)); do
     clear_areas
     cp "$batch" "$dir/in/news"
+    # Dated back, so the timing leaves out the wait for a just-written file
+    # to settle.
+    touch -d '1 minute ago' "$dir/in/news"
     sync
     t0=$(now)
     (cd "$dir" && /usr/bin/time -v -o "$work/time.txt" "$bin" >/dev/null)
@@ -73,7 +78,9 @@ run_quellin() {
   done
 }
 
-# Best wall time of the baseline writing what quellin wrote.
+# Best wall time of the baseline writing what quellin wrote; $1 is passed
+# on (--syncfs: one sync of the file system at the end, as quellin syncs
+# before it deletes the inbound batch).
 run_plain() {
   local t0 t1
   find "$work/board" -name '*.msg' -printf '%p\t%s\n' | sort >"$work/manifest"
@@ -82,7 +89,7 @@ run_plain() {
     clear_areas
     sync
     t0=$(now)
-    "$plain" "$work/manifest"
+    "$plain" "$work/manifest" ${1:-}
     t1=$(now)
     best=$(calc "$t1 - $t0" "$best")
   done
@@ -99,9 +106,13 @@ for n in 2000 "$articles"; do
   files=$(find "$work/board" -name '*.msg' | wc -l)
   run_plain
   p=$best
+  run_plain --syncfs
+  ps=$best
   per_article[$n]=$(awk "BEGIN { printf \"%.1f\", $q / $n * 1000000 }")
   printf '%6d articles, %d files, %d bytes: quellin %.3f s, plain writes %.3f s, ratio %s (target <= 2)\n' \
     "$n" "$files" "$(stat -c %s "$batch")" "$q" "$p" "$(ratio "$q" "$p")"
+  printf '        plain writes and one syncfs %.3f s (the sync: %.3f s), ratio %s\n' \
+    "$ps" "$(awk "BEGIN { print $ps - $p }")" "$(ratio "$q" "$ps")"
   printf '        %s us per article, peak memory %s MiB\n' \
     "${per_article[$n]}" "$(ratio "$qrss" 1024)"
 done

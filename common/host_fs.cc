@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -191,6 +192,37 @@ bool FileAgeSeconds(std::string_view path, int64_t* seconds) {
     return false;
   }
   *seconds = int64_t{now.tv_sec} - int64_t{st.st_mtim.tv_sec};
+  return true;
+}
+
+bool SyncFileSystems(const std::vector<std::string>& dirs, int* err) {
+  *err = 0;
+  std::vector<dev_t> synced;
+  for (const std::string& dir : dirs) {
+    if (int e = internal::InjectedFault(Op::kSync, dir)) {
+      *err = e;
+      return false;
+    }
+    const std::string hp = dir.empty() ? std::string(".") : HostPath(dir);
+    const int fd = ::open(hp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      *err = ErrorForPath(errno, hp);
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    bool ok = true;
+    if (std::find(synced.begin(), synced.end(), st.st_dev) == synced.end()) {
+      ok = ::syncfs(fd) == 0;
+      if (ok) synced.push_back(st.st_dev);
+    }
+    const int e = errno;
+    ::close(fd);
+    if (!ok) {
+      *err = ErrorForPath(e, hp);
+      return false;
+    }
+  }
   return true;
 }
 

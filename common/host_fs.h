@@ -11,7 +11,9 @@
 #define COMMON_HOST_FS_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -47,6 +49,12 @@ bool FileAgeSeconds(std::string_view path, int64_t* seconds);
 // (a user path: "C:" is the directory drive C: maps to; "" the current
 // directory).  False when it cannot be queried.
 bool FreeSpace(std::string_view dir, uint64_t* bytes);
+// Has the system put on the disk all that has been written to the file
+// systems that hold the directories `dirs` (user paths; "" is the current
+// directory): the files' data and their directory entries.  One syncfs per
+// file system, however many of the directories it holds.  When it returns
+// true, those files survive a crash or power cut.
+bool SyncFileSystems(const std::vector<std::string>& dirs, int* err);
 
 }  // namespace host
 

@@ -97,5 +97,20 @@ TEST(HostFsTest, FileAge) {
   EXPECT_FALSE(FileAgeSeconds(t / "missing", &age));
 }
 
+TEST(HostFsTest, SyncFileSystemsReportsWhatCannotBeSynced) {
+  TempDir t;
+  WriteFile(t / "file", "x");
+  int err = -1;
+  EXPECT_TRUE(SyncFileSystems({t.path, t.path + "/", ""}, &err));
+  EXPECT_EQ(0, err);
+  // A directory below a regular file cannot exist.
+  EXPECT_FALSE(SyncFileSystems({t.path, t / "file/dir"}, &err));
+  EXPECT_NE(0, err);
+  SetFaultHook([](Op op, std::string_view) { return op == Op::kSync ? 57 : 0; });
+  EXPECT_FALSE(SyncFileSystems({t.path}, &err));
+  EXPECT_EQ(57, err);
+  SetFaultHook(nullptr);
+}
+
 }  // namespace
 }  // namespace host

@@ -111,8 +111,10 @@ bool WriteKa9qArticle(const ExporterSettings& settings,
       return Fail(failure, err, "Can't write to file " + sequence_name);
     }
   }
+  // The job is on the disk before its work file announces it, and both
+  // before the message is marked sent.
   if (!WritePieces(&text, {WithCrLf(a.signature)}, &err) ||
-      !host::Close(&text, &err)) {
+      !host::Sync(&text, &err) || !host::Close(&text, &err)) {
     DropJob(&text, text_name);
     return Fail(failure, err, "Error writing output file " + text_name);
   }
@@ -127,7 +129,8 @@ bool WriteKa9qArticle(const ExporterSettings& settings,
   const std::string lines = settings.ka9q_mail_host + "\r\n" +
                             WorkFileSender(a.from_line) + "\r\n" +
                             settings.ka9q_news_address + "\r\n";
-  if (!host::Write(&work, lines, &err) || !host::Close(&work, &err)) {
+  if (!host::Write(&work, lines, &err) || !host::Sync(&work, &err) ||
+      !host::Close(&work, &err)) {
     DropJob(&work, work_name);
     int ignored = 0;
     host::DeleteFile(text_name, &ignored);
@@ -165,7 +168,7 @@ bool WriteArticle(const ExporterSettings& settings, const OutgoingArticle& a,
 bool SyncOutput(ArticleOutput* out, ExportFailure* failure) {
   if (!host::IsOpen(out->batch)) return true;
   int err = 0;
-  if (!host::Flush(&out->batch, &err)) {
+  if (!host::Sync(&out->batch, &err)) {
     return Fail(failure, err, "Error writing output file " + out->batch.name);
   }
   return true;

@@ -116,6 +116,35 @@ TEST(ArticleOutputTest, Ka9qJob) {
   EXPECT_EQ(ReadFile(dir / "SEQUENCE.SEQ"), "1\r\n");
 }
 
+// What is written is on the disk before the message is marked sent: the
+// batch by SyncOutput, a KA9Q job's text before its work file.
+std::vector<std::string> g_synced;
+int RecordSync(host::Op op, std::string_view path) {
+  if (op == host::Op::kSync) g_synced.push_back(std::string(path));
+  return 0;
+}
+
+TEST(ArticleOutputTest, OutputIsSynced) {
+  TempDir dir;
+  ExporterSettings s;
+  s.out_file = dir / "out.bat";
+  ArticleOutput out;
+  ExportFailure failure;
+  g_synced.clear();
+  host::SetFaultHook(RecordSync);
+  EXPECT_TRUE(WriteArticle(s, kArticle, &out, &failure));
+  EXPECT_TRUE(g_synced.empty());
+  EXPECT_TRUE(SyncOutput(&out, &failure));
+  EXPECT_EQ(g_synced, std::vector<std::string>{s.out_file});
+
+  s.ka9q = true;
+  s.ka9q_directory = dir.path + "/";
+  g_synced.clear();
+  EXPECT_TRUE(WriteArticle(s, kArticle, &out, &failure));
+  host::SetFaultHook(nullptr);
+  EXPECT_EQ(g_synced, (std::vector<std::string>{dir / "1.TXT", dir / "1.WRK"}));
+}
+
 TEST(ArticleOutputTest, WorkFileSender) {
   const struct {
     const char* from_line;

@@ -136,7 +136,8 @@ bool ReplaceMessage(ExportMessage* message,
   bytes += rewritten.tail;
   host::File f;
   bool ok = host::Open(beside, host::OpenMode::kTruncate, &f, &err) &&
-            host::Write(&f, bytes, &err) && host::Close(&f, &err);
+            host::Write(&f, bytes, &err) && host::Sync(&f, &err) &&
+            host::Close(&f, &err);
   if (ok) ok = host::ReplaceFile(beside, message->path, &err);
   if (!ok) {
     int ignored = 0;

@@ -122,8 +122,12 @@ int FailWrite(host::Op op, std::string_view) {
   return op == host::Op::kWrite ? host::kErrDiskFull : 0;
 }
 
+int FailSync(host::Op op, std::string_view) {
+  return op == host::Op::kSync ? host::kErrDiskFull : 0;
+}
+
 TEST(ReplaceMessageTest, FailureLeavesTheMessageAsItWas) {
-  for (host::FaultHook hook : {FailRename, FailWrite}) {
+  for (host::FaultHook hook : {FailRename, FailWrite, FailSync}) {
     TempDir dir;
     const std::string original = std::string(190, 'h') + "old text\r";
     WriteFile(dir / "2.msg", original);

@@ -1,6 +1,7 @@
 #include "tosser/inbound_file.h"
 
 #include "common/host.h"
+#include "common/inbound_guard.h"
 #include "common/stored_message.h"
 #include "common/text.h"
 #include "tosser/area_targets.h"
@@ -139,6 +140,17 @@ bool TossArticles(TossRun* run, bool* found, TossFailure* failure) {
   }
 }
 
+// Has the messages written from the file put on the disk, so that it is
+// deleted only once they survive a crash or power cut.
+bool SyncMessages(MessageSet* set, TossFailure* failure) {
+  int err = 0;
+  if (!host::SyncFileSystems(set->unsynced_dirs, &err)) {
+    return Fail(failure, 6, gw::ErrMessage(err, "Error while writing message"));
+  }
+  set->unsynced_dirs.clear();
+  return true;
+}
+
 }  // namespace
 
 void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
@@ -169,6 +181,13 @@ bool TossFile(TossRun* run, const std::string& directory,
   gw::GatewayLog* log = run->log;
   const std::string path = directory + name;
   if (s.verbose) host::ConsoleLine();
+  host::FileStamp noted;
+  if (!gw::WaitUntilSettled(path, &noted)) {
+    gw::Report(
+        log, "+",
+        "File " + name + " is still being written - left for the next run");
+    return true;
+  }
   std::string err;
   if (!gw::OpenArticleReader(run->reader, path, name, s.in_buffer, &err)) {
     return Fail(failure, 5, err);
@@ -190,6 +209,14 @@ bool TossFile(TossRun* run, const std::string& directory,
     // no netmail area, anything else): deleting it could lose it.
     gw::ReportError(log, "No news batch or mail found in " + name +
                              " - file kept");
+    return true;
+  }
+  if (!SyncMessages(run->messages, failure)) return false;
+  if (!gw::UnchangedSince(path, noted)) {
+    // Another program wrote it while it was read: what it holds now has not
+    // all been tossed.
+    gw::ReportError(log,
+                    "File " + name + " changed while it was read - file kept");
     return true;
   }
   if (s.verbose) host::ConsoleLine("Deleting inbound file: " + path);

@@ -13,6 +13,7 @@ using testing_support::ListDir;
 using testing_support::MakeDirs;
 using testing_support::ReadFile;
 using testing_support::TempDir;
+using testing_support::SetMTime;
 using testing_support::WriteFile;
 
 int g_writes = 0;
@@ -37,6 +38,7 @@ TEST(InboundFileTest, WriteFailureLeavesNoHalfMessageAndKeepsTheFile) {
   const std::string batch =
       "#! rnews " + std::to_string(text.size()) + "\n" + text;
   WriteFile(t / "in/n", batch);
+  SetMTime(t / "in/n", 1700000000);
 
   static TosserConfig config;
   config.settings.verbose = false;
@@ -71,6 +73,7 @@ TEST(InboundFileTest, UndeletableFileIsReportedAndTheRunGoesOn) {
   TempDir t;
   MakeDirs(t / "in");
   WriteFile(t / "in/n", "#! rnews 2\nA\n");
+  SetMTime(t / "in/n", 1700000000);
   static TosserConfig config;
   config.settings.verbose = false;
   config.areas.entries = {{"NetMail Area", "", 0, 0},
@@ -96,4 +99,55 @@ TEST(InboundFileTest, UndeletableFileIsReportedAndTheRunGoesOn) {
 }
 
 }  // namespace
+// The messages are on the disk before the inbound file is deleted; when
+// they cannot be synced, the run ends and the file stays.
+std::vector<std::string> g_ops;
+int g_sync_error = 0;
+int RecordSyncAndDelete(host::Op op, std::string_view path) {
+  if (op == host::Op::kSync) g_ops.push_back("sync " + std::string(path));
+  if (op == host::Op::kDelete) g_ops.push_back("delete " + std::string(path));
+  return op == host::Op::kSync ? g_sync_error : 0;
+}
+
+TEST(InboundFileTest, MessagesAreSyncedBeforeTheInboundFileIsDeleted) {
+  for (int sync_error : {0, 57}) {
+    TempDir t;
+    MakeDirs(t / "in");
+    MakeDirs(t / "a");
+    const std::string article = "Path: x\nNewsgroups: comp.a\n\nbody\n";
+    WriteFile(t / "in/n",
+              "#! rnews " + std::to_string(article.size()) + "\n" + article);
+    SetMTime(t / "in/n", 1700000000);
+    static TosserConfig config;
+    config.settings.verbose = false;
+    config.areas.entries = {{"NetMail Area", "", 0, 0},
+                            {"Bad Messages Area!", "", 0, 0},
+                            {"comp.a", t / "a/", 0, 0}};
+    static gw::GatewayLog log;
+    static gw::ArticleReader reader;
+    static MessageSet messages;
+    static TossRun run;
+    PrepareRun(&config, &log, &reader, &messages, &run);
+    g_ops.clear();
+    g_sync_error = sync_error;
+    host::SetFaultHook(RecordSyncAndDelete);
+    TossFailure failure;
+    const bool ok = TossFile(&run, t / "in/", "n", &failure);
+    host::SetFaultHook(nullptr);
+    config.areas.entries[2].last_number = 0;
+    if (sync_error == 0) {
+      EXPECT_TRUE(ok);
+      EXPECT_EQ((std::vector<std::string>{"sync " + (t / "a/"),
+                                          "delete " + (t / "in/n")}),
+                g_ops);
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(6, failure.exit_code);
+      EXPECT_EQ("(Err = 57) Error while writing message", failure.message);
+      EXPECT_EQ((std::vector<std::string>{"sync " + (t / "a/")}), g_ops);
+      EXPECT_TRUE(testing_support::Exists(t / "in/n"));
+    }
+  }
+}
+
 }  // namespace quellin

@@ -151,6 +151,10 @@ bool StartMessages(WriteContext* w, const TosserArticle& article,
     if (r != gw::CreateResult::kAreaFull) e.last_number = created;
     if (r != gw::CreateResult::kCreated) continue;
     set->names[k] = gw::MessageFileName(dir, created);
+    if (std::find(set->unsynced_dirs.begin(), set->unsynced_dirs.end(), dir) ==
+        set->unsynced_dirs.end()) {
+      set->unsynced_dirs.push_back(dir);
+    }
     if (w->settings->verbose) {
       host::ConsoleLine("            Tossing message to " + set->names[k]);
     }

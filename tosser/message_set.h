@@ -63,6 +63,8 @@ struct MessageSet {
   size_t open_count = 0;
   std::string staged;              // text not yet written
   int64_t pending_spaces = 0;      // spaces at the end of a body piece
+  // Directories messages were created in since they were last synced.
+  std::vector<std::string> unsynced_dirs;
 };
 
 struct WriteFailure {

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <thread>
 
 #include <cstdio>
 #include <string>
@@ -642,6 +646,34 @@ TEST(QuellinTest, ManyHeaderLinesAndManyTargets) {
   for (int i = 1; i <= 40; ++i) {
     EXPECT_EQ(m.Bytes(), b.File("msg/a" + std::to_string(i) + "/2.msg")) << i;
   }
+}
+
+// A file just written is waited for until it has settled; one the news
+// transport keeps writing to is left for the next run.
+TEST(QuellinTest, FileStillBeingWrittenIsLeftForTheNextRun) {
+  Board b;
+  b.Config();
+  const std::string in = Article({"Newsgroups: comp.foo"}, {"b"});
+  WriteFile(b.dir / "in/quiet", in);
+  WriteFile(b.dir / "in/busy", in);
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    while (!stop) {
+      std::ofstream(b.dir / "in/busy", std::ios::app) << "more\n";
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const RunResult r = b.Run();
+  stop = true;
+  writer.join();
+  EXPECT_EQ(0, r.status);
+  const std::string note =
+      "File busy is still being written - left for the next run";
+  EXPECT_NE(std::string::npos, r.out.find("\r\n" + note + "\r\n")) << r.out;
+  EXPECT_NE(std::string::npos, b.Log().find(LogRecord("+", note))) << b.Log();
+  EXPECT_EQ(std::vector<std::string>{"busy"}, ListDir(b.dir / "in"));
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
+            ListDir(b.dir / "msg/foo"));
 }
 
 }  // namespace
