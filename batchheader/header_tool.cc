@@ -48,6 +48,83 @@ bool LacksSpace(const HeaderToolSettings& s, int64_t length,
   return s.add_mode ? free - header < length : free < length;
 }
 
+// Opens the batch at `path` for reading.  False, with the file closed and
+// anything worth telling reported, when the batch is passed over: it cannot
+// be opened or measured, it is shorter than the header line, or its drive
+// lacks the room for the copy.
+bool OpenBatch(const HeaderToolSettings& s, const std::string& path,
+               FreeSpaceFn free_space, host::File* file, int* exit_code) {
+  int err = 0;
+  // The batch is only read: its replacement comes from the temporary copy.
+  if (!host::Open(path, host::OpenMode::kRead, file, &err)) {
+    UnexpectedError(err, path, exit_code);
+    return false;
+  }
+  const int64_t length = host::FileLength(file);
+  if (length < 0) {
+    host::Close(file, &err);
+    UnexpectedError(host::kErrDeviceIo, path, exit_code);
+    return false;
+  }
+  if (length < static_cast<int64_t>(kHeaderLine.size())) {
+    host::Close(file, &err);
+    return false;
+  }
+  if (LacksSpace(s, length, free_space)) {
+    host::Close(file, &err);
+    host::ConsoleLine("Not enough disk space to copy file " + path);
+    host::ConsoleLine("Clear some disk space and try again!");
+    *exit_code |= kExitNoSpaceBit;
+    return false;
+  }
+  return true;
+}
+
+// Reads the first bytes of the open batch and tells whether they are the
+// header line.  False (reported, the file closed) when they cannot be read.
+bool ReadHead(host::File* file, const std::string& path, bool* has_header,
+              int* exit_code) {
+  char head[kHeaderLine.size()];
+  int err = 0;
+  if (!host::ReadExact(file, head, sizeof head, &err)) {
+    int ignored = 0;
+    host::Close(file, &ignored);
+    UnexpectedError(err, path, exit_code);
+    return false;
+  }
+  *has_header = std::string_view(head, sizeof head) == kHeaderLine;
+  return true;
+}
+
+// Writes the batch, with the header line added or taken away, into the
+// temporary copy `temp`, announcing the change.  Both files are closed
+// afterwards; false with *err when a step fails.
+bool WriteCopy(const HeaderToolSettings& s, host::File* file,
+               const std::string& path, const std::string& temp, int* err) {
+  int ignored = 0;
+  host::DeleteFile(temp, &ignored);
+  host::File copy;
+  bool ok = host::Open(temp, host::OpenMode::kTruncate, &copy, err);
+  // The copy will take the batch's place: it gets the batch's permissions,
+  // owner and group before any byte of the batch is in it.
+  if (ok) ok = host::TakeModeAndOwner(*file, &copy, err);
+  if (ok && s.add_mode) {
+    ok = host::Write(&copy, kHeaderLine, err) && host::Seek(file, 0, err);
+    if (ok) host::ConsoleLine("Adding header to file " + path);
+  } else if (ok) {
+    host::ConsoleLine("Removing header from file " + path);
+  }
+  if (ok) ok = CopyRest(file, &copy, err);
+  if (ok) ok = host::Close(&copy, err);
+  if (ok) ok = host::Close(file, err);
+  if (!ok) {
+    int ignored_close = 0;
+    if (host::IsOpen(copy)) host::Close(&copy, &ignored_close);
+    if (host::IsOpen(*file)) host::Close(file, &ignored_close);
+  }
+  return ok;
+}
+
 // Runs the compression command on the file; sets exit code 3 on failure.
 void RunCompressor(const HeaderToolSettings& s, const std::string& path,
                    int* exit_code) {
@@ -104,63 +181,18 @@ bool IsTempName(std::string_view name) {
 FileOutcome TreatFile(const HeaderToolSettings& s, std::string_view name,
                       FreeSpaceFn free_space, int* exit_code) {
   const std::string path = s.dir_prefix + std::string(name);
-  const std::string temp = TempPath(s);
-  int err = 0;
-
-  // The batch is only read: its replacement comes from the temporary copy.
   host::File file;
-  if (!host::Open(path, host::OpenMode::kRead, &file, &err)) {
-    UnexpectedError(err, path, exit_code);
+  if (!OpenBatch(s, path, free_space, &file, exit_code)) {
     return FileOutcome::kNext;
   }
-  const int64_t length = host::FileLength(&file);
-  if (length < 0) {
-    host::Close(&file, &err);
-    UnexpectedError(host::kErrDeviceIo, path, exit_code);
+  bool has_header = false;
+  if (!ReadHead(&file, path, &has_header, exit_code)) {
     return FileOutcome::kNext;
   }
-  if (length < static_cast<int64_t>(kHeaderLine.size())) {
-    host::Close(&file, &err);
-    return FileOutcome::kNext;
-  }
-  if (LacksSpace(s, length, free_space)) {
-    host::Close(&file, &err);
-    host::ConsoleLine("Not enough disk space to copy file " + path);
-    host::ConsoleLine("Clear some disk space and try again!");
-    *exit_code |= kExitNoSpaceBit;
-    return FileOutcome::kNext;
-  }
-
-  char head[kHeaderLine.size()];
-  if (!host::ReadExact(&file, head, sizeof head, &err)) {
-    int ignored = 0;
-    host::Close(&file, &ignored);
-    UnexpectedError(err, path, exit_code);
-    return FileOutcome::kNext;
-  }
-  const bool has_header = std::string_view(head, sizeof head) == kHeaderLine;
-
+  int err = 0;
   if (s.add_mode != has_header) {
-    int ignored = 0;
-    host::DeleteFile(temp, &ignored);
-    host::File copy;
-    bool ok = host::Open(temp, host::OpenMode::kTruncate, &copy, &err);
-    // The copy will take the batch's place: it gets the batch's permissions,
-    // owner and group before any byte of the batch is in it.
-    if (ok) ok = host::TakeModeAndOwner(file, &copy, &err);
-    if (ok && s.add_mode) {
-      ok = host::Write(&copy, kHeaderLine, &err) && host::Seek(&file, 0, &err);
-      if (ok) host::ConsoleLine("Adding header to file " + path);
-    } else if (ok) {
-      host::ConsoleLine("Removing header from file " + path);
-    }
-    if (ok) ok = CopyRest(&file, &copy, &err);
-    if (ok) ok = host::Close(&copy, &err);
-    if (ok) ok = host::Close(&file, &err);
-    if (!ok) {
-      int ignored_close = 0;
-      if (host::IsOpen(copy)) host::Close(&copy, &ignored_close);
-      if (host::IsOpen(file)) host::Close(&file, &ignored_close);
+    const std::string temp = TempPath(s);
+    if (!WriteCopy(s, &file, path, temp, &err)) {
       UnexpectedError(err, path, exit_code);
       return FileOutcome::kNext;
     }

@@ -6,56 +6,62 @@
 
 #include "batchheader/header_tool.h"
 #include "common/file_list.h"
+#include "common/gateway_log.h"
 #include "common/host.h"
 #include "common/text.h"
 
 namespace {
 
-// Every end of the run: two empty lines, every file closed, exit.
-[[noreturn]] void Close(int exit_code) {
-  host::ConsoleLine();
-  host::ConsoleLine();
-  host::Exit(exit_code);
+// Treats the listed files in turn; false when the run must stop at once.
+bool TreatFiles(const hedrel::HeaderToolSettings& settings,
+                const std::vector<std::string>& names, int* exit_code) {
+  for (const std::string& name : names) {
+    // A copy left behind by an interrupted earlier run is not a batch.
+    if (hedrel::IsTempName(name)) continue;
+    if (hedrel::TreatFile(settings, name, host::FreeSpace, exit_code) ==
+        hedrel::FileOutcome::kAbort) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int exit_code = 0;
+  // Hedrel reports on the console only.
+  gw::GatewayLog log;
+  log.keeps_log = false;
   host::ConsoleLine("Hedrel version 0.6 BETA for use with Pallamar");
   host::ConsoleLine();
 
   hedrel::HeaderToolSettings settings;
   if (!hedrel::ReadSwitches(host::CommandTail(argc, argv), &settings)) {
     hedrel::WriteUsage();
-    Close(hedrel::kExitUsage);
+    log.exit_code = hedrel::kExitUsage;
+    gw::EndProgram(&log);
   }
 
   const gw::FileList list = gw::ListFiles(
       settings.file_mask, gw::ListOrder::kOldestFirst, hedrel::kMaxFiles);
   if (list.result == gw::ListResult::kNoDirectory) {
     host::ConsoleLine("Invalid Path given in command line");
-    Close(hedrel::kExitUsage);
+    log.exit_code = hedrel::kExitUsage;
+    gw::EndProgram(&log);
   }
   if (list.result == gw::ListResult::kNothingFound) {
     host::ConsoleLine("No files matching pattern found in " +
                       settings.dir_prefix);
-    Close(exit_code);
+    gw::EndProgram(&log);
   }
   if (list.result == gw::ListResult::kUnexpected) {
     host::ConsoleLine(gw::UnexpectedCodeMessage(list.code));
-    exit_code = hedrel::kExitUnexpected;
+    log.exit_code = hedrel::kExitUnexpected;
   }
 
-  for (const std::string& name : list.names) {
-    // A copy left behind by an interrupted earlier run is not a batch.
-    if (hedrel::IsTempName(name)) continue;
-    if (hedrel::TreatFile(settings, name, host::FreeSpace, &exit_code) ==
-        hedrel::FileOutcome::kAbort) {
-      Close(exit_code);
-    }
-  }
-  host::ConsoleLine();
-  host::ConsoleLine("Finished!");
-  Close(exit_code);
+  int exit_code = log.exit_code;
+  const bool done = TreatFiles(settings, list.names, &exit_code);
+  log.exit_code = static_cast<int16_t>(exit_code);
+  if (!done) gw::EndProgram(&log);
+  gw::FinishProgram(&log);
 }

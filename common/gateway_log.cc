@@ -104,10 +104,12 @@ void FatalError(GatewayLog* log, int exit_code, std::string_view message) {
 void EndProgram(GatewayLog* log) {
   host::ConsoleLine();
   host::ConsoleLine();
-  log->message = "End (" + DecimalText(log->exit_code) + ")";
-  log->flag = "+";
-  LogLine(log);
-  host::Exit(log->exit_code);
+  if (log->keeps_log) {
+    log->message = "End (" + DecimalText(log->exit_code) + ")";
+    log->flag = "+";
+    LogLine(log);
+  }
+  LeaveProgram(log->exit_code);
 }
 
 void FinishProgram(GatewayLog* log) {
@@ -117,6 +119,8 @@ void FinishProgram(GatewayLog* log) {
   }
   EndProgram(log);
 }
+
+void LeaveProgram(int exit_code) { host::Exit(exit_code); }
 
 std::string ErrMessage(int err, std::string_view text) {
   return "(Err =" + NumberText(err) + ") " + std::string(text);

@@ -14,7 +14,10 @@
 // summaries and progress; "#" a run that found nothing to do.
 //
 // The program always leaves through EndProgram or FinishProgram, which write
-// the "End (n)" record, close every file and exit with the exit code.
+// the "End (n)" record, close every file and exit with the exit code.  A
+// program that keeps no log at all (Hedrel) leaves the same way without the
+// record; a run that stops before its log is known and must leave no trace
+// in one leaves through LeaveProgram.
 #ifndef COMMON_GATEWAY_LOG_H_
 #define COMMON_GATEWAY_LOG_H_
 
@@ -40,6 +43,9 @@ struct GatewayLog {
   int16_t exit_code = 0;
   // Quellin and Pallamar with QUIET: FinishProgram skips "Finished!".
   bool quiet = false;
+  // False for a program that keeps no log (Hedrel): its closing sequence
+  // writes no "End (n)" record, not even to the null device.
+  bool keeps_log = true;
 };
 
 // True when the log name means "no log" ("NUL" in any case).
@@ -62,10 +68,15 @@ void ReportError(GatewayLog* log, std::string_view message);
 // Sets the exit code and message, then FatalError.
 [[noreturn]] void FatalError(GatewayLog* log, int exit_code,
                              std::string_view message);
-// Two empty console lines, the "End (n)" record, every file closed, exit.
+// Two empty console lines, the "End (n)" record (unless the program keeps
+// no log), every file closed, exit.
 [[noreturn]] void EndProgram(GatewayLog* log);
 // Unless quiet: an empty line and "Finished!"; then EndProgram.
 [[noreturn]] void FinishProgram(GatewayLog* log);
+// Every file closed, exit with `exit_code`; nothing written.  The last step
+// of the closing sequences, and on its own the end of a run stopped before
+// its log is known that must leave no record in any log.
+[[noreturn]] void LeaveProgram(int exit_code);
 
 // "(Err = 53) " + text: the number with one leading space, none after it.
 // For example ErrMessage(53, "Can't open input file X").

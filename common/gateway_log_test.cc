@@ -121,6 +121,16 @@ TEST(GatewayLogDeathTest, EndAndFinish) {
       MaskLogDates(ReadFile(t / "end.log")));
 }
 
+TEST(GatewayLogDeathTest, ProgramWithoutLogWritesNoEndRecord) {
+  TempDir t;
+  GatewayLog log = PallamarLog(t / "none.log");
+  log.keeps_log = false;
+  log.exit_code = 3;
+  EXPECT_EXIT(EndProgram(&log), testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(FinishProgram(&log), testing::ExitedWithCode(3), "");
+  EXPECT_TRUE(host::FileMissing(t / "none.log"));
+}
+
 }  // namespace
 }  // namespace gw
 
@@ -163,6 +173,8 @@ TEST(GatewayLogTest, ClosingSequencesOnTheConsole) {
        "\r\n\r\n"},
       {"fatal", [](GatewayLog* l) { FatalError(l); }, false, 6,
        "\r\n(Err = 61) Error writing output file X\r\n\r\n\r\n"},
+      {"leave", [](GatewayLog* l) { LeaveProgram(l->exit_code); }, false, 7,
+       ""},
   };
   for (const auto& c : cases) {
     GatewayLog log = PallamarLog("NUL");

@@ -23,15 +23,15 @@ void WriteBanner() {
   host::ConsoleLine();
 }
 
-// The newsgroups of the -F list file; ends the run at once when the file
-// does not exist.
-std::vector<std::string> ReadFilter(const std::string& list_file) {
-  std::vector<std::string> filter;
-  if (list_file.empty()) return filter;
+// Reads the newsgroups of the -F list file into *filter.  False when the
+// file does not exist: the run then ends at once, leaving no trace.
+bool ReadFilter(const std::string& list_file,
+                std::vector<std::string>* filter) {
+  if (list_file.empty()) return true;
   int err = 0;
-  switch (ferrit::ReadListFile(list_file, &filter, &err)) {
+  switch (ferrit::ReadListFile(list_file, filter, &err)) {
     case ferrit::ListFileResult::kMissing:
-      host::Exit(0);
+      return false;
     case ferrit::ListFileResult::kOpenFailed:
       host::ConsoleLine();
       host::ConsoleLine(gw::ErrMessage(err, "Can't open file " + list_file));
@@ -39,7 +39,7 @@ std::vector<std::string> ReadFilter(const std::string& list_file) {
     case ferrit::ListFileResult::kRead:
       break;
   }
-  return filter;
+  return true;
 }
 
 }  // namespace
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   WriteBanner();
   gw::SetTimeOffsetFromTZ(host::GetEnv("TZ"), &s.time_offset);
   ferrit::ApplyCommandLine(host::CommandTail(argc, argv), &s);
-  const std::vector<std::string> filter = ReadFilter(s.list_file);
+  std::vector<std::string> filter;
+  if (!ReadFilter(s.list_file, &filter)) gw::LeaveProgram(0);
 
   gw::ConfigReader cfg;
   int err = 0;

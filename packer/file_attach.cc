@@ -40,7 +40,7 @@ void WriteAttachMessage(gw::GatewayLog* log, const PackerSettings& settings,
   log->exit_code = kExitNotAttached;
 }
 
-void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
+bool AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
                    std::string_view archive, std::string_view batch_name) {
   std::string host_archive = AttachPath(archive);
   std::string base =
@@ -50,7 +50,7 @@ void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
   if (flows.result == gw::ListResult::kNoDirectory) {
     gw::ReportError(log, "Invalid Path given in command line");
     log->exit_code = 1;
-    gw::EndProgram(log);
+    return false;
   }
   if (flows.result == gw::ListResult::kUnexpected) {
     gw::ReportError(log, gw::UnexpectedCodeMessage(flows.code));
@@ -59,7 +59,7 @@ void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
   std::string target = base + ".flo";
   for (const std::string& name : flows.names) {
     target = settings.outbound_dir + name;
-    if (FlowFileLists(target, host_archive)) return;
+    if (FlowFileLists(target, host_archive)) return true;
   }
   host::File f;
   int err = 0;
@@ -72,6 +72,7 @@ void AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
     gw::ReportError(log, "Unable to add packet to .FLO file");
     log->exit_code = kExitNotAttached;
   }
+  return true;
 }
 
 }  // namespace
@@ -135,14 +136,14 @@ bool FlowFileLists(std::string_view path, std::string_view archive_host_path) {
   return found;
 }
 
-void AttachArchive(gw::GatewayLog* log, const PackerSettings& settings,
+bool AttachArchive(gw::GatewayLog* log, const PackerSettings& settings,
                    std::string_view archive, std::string_view batch_name,
                    int16_t net, int16_t node) {
-  if (!settings.netmail_dir.empty()) {
-    WriteAttachMessage(log, settings, archive, net, node);
-  } else {
-    AddToFlowFile(log, settings, archive, batch_name);
+  if (settings.netmail_dir.empty()) {
+    return AddToFlowFile(log, settings, archive, batch_name);
   }
+  WriteAttachMessage(log, settings, archive, net, node);
+  return true;
 }
 
 }  // namespace satchet

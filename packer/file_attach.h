@@ -59,9 +59,10 @@ gw::StoredMessageHeader FileAttachHeader(const PackerSettings& settings,
 bool FlowFileLists(std::string_view path, std::string_view archive_host_path);
 
 // Attaches `archive` (just given the batch `batch_name`, for net/node) in
-// the way the settings choose.  Problems are reported here; the run is only
-// ended (exit code 1) when the outbound directory has gone missing.
-void AttachArchive(gw::GatewayLog* log, const PackerSettings& settings,
+// the way the settings choose.  Problems are reported here.  Returns false
+// when the run must end: the outbound directory has gone missing (reported,
+// exit code 1).
+bool AttachArchive(gw::GatewayLog* log, const PackerSettings& settings,
                    std::string_view archive, std::string_view batch_name,
                    int16_t net, int16_t node);
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_list.h"
 #include "common/command_line.h"
+#include "common/file_list.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
 #include "common/text.h"
@@ -44,52 +44,66 @@ void WriteBanner() {
   host::ConsoleLine();
 }
 
-// Reads the switches in their fixed order; a bad one ends the run.
-PackerSettings ReadSettings(gw::GatewayLog* log, const std::string& tail) {
-  PackerSettings s;
-  s.month_string = gw::FindSwitch(tail, 'S', gw::kDefaultMonthString);
-  if (s.month_string.size() != gw::kDefaultMonthString.size()) {
+enum class SettingsResult {
+  kRead,
+  kBadMonthString,  // told on the console; the run leaves no trace in a log
+  kFailed,          // *failure says why; the run ends through Fail
+};
+
+// Reads the switches in their fixed order, stopping at the first bad one.
+SettingsResult ReadSettings(gw::GatewayLog* log, const std::string& tail,
+                            PackerSettings* s, std::string* failure) {
+  s->month_string = gw::FindSwitch(tail, 'S', gw::kDefaultMonthString);
+  if (s->month_string.size() != gw::kDefaultMonthString.size()) {
     host::ConsoleLine();
     host::ConsoleLine(
         "Invalid length for -s parameter (month string) - must be 36 "
         "characters!");
     host::ConsoleLine();
-    host::Exit(1);
+    return SettingsResult::kBadMonthString;
   }
-  log->month_string = s.month_string;
+  log->month_string = s->month_string;
 
-  s.log_name = gw::FindSwitch(tail, 'L', "NUL");
-  gw::SetLogName(log, s.log_name);
+  s->log_name = gw::FindSwitch(tail, 'L', "NUL");
+  gw::SetLogName(log, s->log_name);
 
-  s.batch_mask = gw::FindSwitch(tail, 'F', satchet::kDefaultBatchMask);
+  s->batch_mask = gw::FindSwitch(tail, 'F', satchet::kDefaultBatchMask);
 
-  s.netmail_dir = satchet::DirectorySwitch(tail, 'M');
-  if (!s.netmail_dir.empty()) {
+  s->netmail_dir = satchet::DirectorySwitch(tail, 'M');
+  if (!s->netmail_dir.empty()) {
     // The null device exists in every existing directory.
     host::File probe;
     int err = 0;
-    if (host::Open(s.netmail_dir + "NUL", host::OpenMode::kRead, &probe,
+    if (host::Open(s->netmail_dir + "NUL", host::OpenMode::kRead, &probe,
                    &err)) {
       host::Close(&probe, &err);
     } else if (err == host::kErrPathNotFound) {
-      Fail(log, "Bad netmail directory given on command line");
+      *failure = "Bad netmail directory given on command line";
+      return SettingsResult::kFailed;
     }
   }
 
-  s.outbound_dir = satchet::DirectorySwitch(tail, 'O');
-  if (s.outbound_dir.empty()) {
-    Fail(log, "Outbound directory not given on command line");
+  s->outbound_dir = satchet::DirectorySwitch(tail, 'O');
+  if (s->outbound_dir.empty()) {
+    *failure = "Outbound directory not given on command line";
+    return SettingsResult::kFailed;
   }
   std::string program = gw::FindSwitch(tail, 'P', "");
-  if (program.empty())
-    Fail(log, "Compression program not given on command line");
-  s.compressor = satchet::CompressorCommand(program);
-  std::string address = gw::FindSwitch(tail, 'A', "");
-  if (address.empty()) Fail(log, "Net/Node address not given on command line");
-  if (!satchet::ParseNetNode(address, &s.own_net, &s.own_node)) {
-    Fail(log, "Invalid Net/Node Address in Command line!");
+  if (program.empty()) {
+    *failure = "Compression program not given on command line";
+    return SettingsResult::kFailed;
   }
-  return s;
+  s->compressor = satchet::CompressorCommand(program);
+  std::string address = gw::FindSwitch(tail, 'A', "");
+  if (address.empty()) {
+    *failure = "Net/Node address not given on command line";
+    return SettingsResult::kFailed;
+  }
+  if (!satchet::ParseNetNode(address, &s->own_net, &s->own_node)) {
+    *failure = "Invalid Net/Node Address in Command line!";
+    return SettingsResult::kFailed;
+  }
+  return SettingsResult::kRead;
 }
 
 // A fresh .PKU name, never the same as the previous one of this run nor
@@ -106,8 +120,9 @@ std::string NewPackedName(const std::string& out, const std::string& previous) {
 }
 
 // Packs one batch while holding its node's busy flag.  Returns false when
-// the run must end (compressor failure; the batch has been given its old
-// name back).
+// the run must end, reported and with the exit code set: the compressor
+// failed (the batch has been given its old name back), or a directory has
+// gone missing.
 bool PackFlaggedBatch(gw::GatewayLog* log, const PackerSettings& s,
                       const std::string& name, int16_t net, int16_t node,
                       std::string* previous) {
@@ -128,7 +143,9 @@ bool PackFlaggedBatch(gw::GatewayLog* log, const PackerSettings& s,
   const gw::FileList archives = gw::ListFiles(
       base + ".*", gw::ListOrder::kByName, INT_MAX, IsArchiveName);
   if (archives.result == gw::ListResult::kNoDirectory) {
-    Fail(log, "Invalid Path given in command line");
+    gw::ReportError(log, "Invalid Path given in command line");
+    log->exit_code = 1;
+    return false;
   }
   if (archives.result == gw::ListResult::kUnexpected) {
     gw::ReportError(log, gw::UnexpectedCodeMessage(archives.code));
@@ -143,8 +160,7 @@ bool PackFlaggedBatch(gw::GatewayLog* log, const PackerSettings& s,
   if (code == 0) {
     host::ConsoleLine();
     host::ConsoleLine();
-    satchet::AttachArchive(log, s, archive, name, net, node);
-    return true;
+    return satchet::AttachArchive(log, s, archive, name, net, node);
   }
   if (code < 0) {
     gw::ReportError(log,
@@ -213,7 +229,16 @@ int main(int argc, char** argv) {
   log.version = std::string(satchet::kVersion);
   WriteBanner();
 
-  PackerSettings s = ReadSettings(&log, host::CommandTail(argc, argv));
+  PackerSettings s;
+  std::string failure;
+  switch (ReadSettings(&log, host::CommandTail(argc, argv), &s, &failure)) {
+    case SettingsResult::kRead:
+      break;
+    case SettingsResult::kBadMonthString:
+      gw::LeaveProgram(1);
+    case SettingsResult::kFailed:
+      Fail(&log, failure);
+  }
 
   const gw::FileList batches =
       gw::ListFiles(s.outbound_dir + s.batch_mask, gw::ListOrder::kByName);
