@@ -39,6 +39,36 @@ bool IsSwitchWord(std::string_view word) {
   return word[0] == '/' && word.find('/', 1) == std::string_view::npos;
 }
 
+CommandWords SplitCommandLine(std::string_view command_tail) {
+  const std::string line = Trim(UpperCase(command_tail));
+  CommandWords words;
+  const int count = WordCount(line);
+  for (int n = 1; n <= count; ++n) {
+    std::string word = Word(line, n);
+    if (IsSwitchWord(word)) {
+      words.switches.push_back(std::move(word));
+    } else if (words.file_name.empty()) {
+      words.file_name = std::move(word);
+    }
+  }
+  return words;
+}
+
+const std::string* SwitchWord(const CommandWords& words, char letter) {
+  for (const std::string& word : words.switches) {
+    if (word.size() > 1 && word[1] == letter) return &word;
+  }
+  return nullptr;
+}
+
+std::string CommandLineName(std::string_view command_tail) {
+  const std::string name = TrimRight(TrimLeft(command_tail));
+  if (name.starts_with('/') && name.find('/', 1) != std::string::npos) {
+    return name;
+  }
+  return UpperCase(name);
+}
+
 std::string FindSwitch(std::string_view line, char letter,
                        std::string_view default_value,
                        std::string_view suffix) {

@@ -1,5 +1,16 @@
-// The command line: which words are switches, and the switch lookup of the
-// programs driven by their command line alone.
+// The command line: which words are switches, the words of the programs
+// that read a configuration file, and the switch lookup of the programs
+// driven by their command line alone.
+//
+// Pallamar and Ferrit take their command line upper-cased (ASCII letters),
+// trimmed of spaces and split into space-delimited words.  A word that is
+// not a switch names the configuration file; the leftmost such word counts,
+// and of several switches with the same letter the leftmost counts:
+//
+//   PALLAMAR C:\GATE\NEWS.CFG -I      ->  file C:\GATE\NEWS.CFG, switch -I
+//
+// Quellin has no switches: its whole command line, spaces included, is the
+// name of its configuration file.
 //
 // A switch is a word beginning with "-" or "/".  On this host a word that
 // begins with "/" and holds another "/" is a Linux path, not a switch:
@@ -26,11 +37,28 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gw {
 
 // True when `word` (up to its first space or tab) is a switch.
 bool IsSwitchWord(std::string_view word);
+
+// The words of a command line (as typed) of Pallamar or Ferrit.
+struct CommandWords {
+  std::string file_name;              // leftmost word not a switch; or ""
+  std::vector<std::string> switches;  // the switch words, left to right
+};
+CommandWords SplitCommandLine(std::string_view command_tail);
+
+// The leftmost switch word whose letter (the byte after its "-" or "/") is
+// `letter`, an upper-case letter; nullptr when there is none.
+const std::string* SwitchWord(const CommandWords& words, char letter);
+
+// Quellin's command line (as typed) as one file name: spaces at both ends
+// removed and upper-cased, except that a Linux path (a line beginning with
+// "/" and holding another "/") keeps its case.  "" for an empty line.
+std::string CommandLineName(std::string_view command_tail);
 
 // Satchet's lookup.  The letter is matched in either case ("-" + letter is
 // tried before "/" + letter).  The value is copied from `line` with its case

@@ -29,6 +29,38 @@ TEST(CommandLineTest, SwitchWords) {
   }
 }
 
+TEST(CommandLineTest, WordsAndWholeLineName) {
+  struct {
+    const char* tail;
+    const char* file_name;  // SplitCommandLine
+    const char* switches;   // the switch words joined by "|"
+    const char* i_switch;   // SwitchWord(.., 'I'), "" for none
+    const char* whole;      // CommandLineName
+  } cases[] = {
+      {"", "", "", "", ""},
+      {"  my.cfg  ", "MY.CFG", "", "", "MY.CFG"},
+      {"first.cfg second.cfg", "FIRST.CFG", "", "", "FIRST.CFG SECOND.CFG"},
+      {"-i x.cfg /Ia", "X.CFG", "-I|/IA", "-I", "-I X.CFG /IA"},
+      {"/q -", "", "/Q|-", "", "/Q -"},
+      {"/etc/gate/p.cfg /I", "/ETC/GATE/P.CFG", "/I", "/I",
+       "/etc/gate/p.cfg /I"},
+      {" c:\\gate\\q.cfg", "C:\\GATE\\Q.CFG", "", "", "C:\\GATE\\Q.CFG"},
+      {"a\tb -x", "A\tB", "-X", "", "A\tB -X"},
+  };
+  for (const auto& c : cases) {
+    const CommandWords words = SplitCommandLine(c.tail);
+    std::string joined;
+    for (const std::string& w : words.switches) {
+      joined += (joined.empty() ? "" : "|") + w;
+    }
+    const std::string* i = SwitchWord(words, 'I');
+    EXPECT_EQ(c.file_name, words.file_name) << c.tail;
+    EXPECT_EQ(c.switches, joined) << c.tail;
+    EXPECT_EQ(c.i_switch, i == nullptr ? std::string() : *i) << c.tail;
+    EXPECT_EQ(c.whole, CommandLineName(c.tail)) << c.tail;
+  }
+}
+
 TEST(FindSwitchTest, PackerLookup) {
   struct Case {
     const char* line;

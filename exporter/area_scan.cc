@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/config_reader.h"
+#include "common/file_list.h"
 #include "common/stored_message.h"
 #include "common/text.h"
 
@@ -32,18 +33,16 @@ std::string WithoutLast(std::string_view s) {
 
 }  // namespace
 
-int ScanArea(std::string_view directory, int* highest, int* file_count) {
+gw::ListResult ScanArea(std::string_view directory, int* highest,
+                        int* file_count) {
+  const gw::FileList list =
+      gw::ListFiles(std::string(directory) + "*.msg", gw::ListOrder::kByName);
   *highest = 0;
-  *file_count = 0;
-  host::DirSearch search;
-  const int code = host::FindFirst(std::string(directory) + "*.msg", &search);
-  if (code != host::kFound) return code;
-  *highest = NumberOfName(search.current.name);
-  do {
-    ++*file_count;
-    *highest = std::max(*highest, NumberOfName(search.current.name));
-  } while (host::FindNext(&search) == host::kFound);
-  return 0;
+  for (const std::string& name : list.names) {
+    *highest = std::max(*highest, NumberOfName(name));
+  }
+  *file_count = static_cast<int>(list.names.size());
+  return list.result;
 }
 
 AreaState LookAtArea(AreaEntry* area, gw::GatewayLog* log, int* file_count) {
@@ -52,12 +51,13 @@ AreaState LookAtArea(AreaEntry* area, gw::GatewayLog* log, int* file_count) {
     return AreaState::kBad;
   }
   int highest = 0;
-  const int code = ScanArea(area->directory, &highest, file_count);
-  if (code == host::kPathNotFound) {
+  if (ScanArea(area->directory, &highest, file_count) ==
+      gw::ListResult::kNoDirectory) {
     MarkBad(area, log);
     return AreaState::kBad;
   }
-  if (code != 0 || highest < 1) {
+  // No file listed leaves the highest number 0.
+  if (highest < 1) {
     area->state = 1;
     return AreaState::kNoMessages;
   }

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_list.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
 #include "exporter/export_message.h"
@@ -34,10 +35,10 @@ namespace ferrit {
 
 // The highest message number of the area (names read with ParseInt up to
 // the first non-digit; a name above 32767 counts as 32767) and the number
-// of files matching "*.msg".  Returns the code of the search's first step:
-// 0 when a file was found, otherwise the search's code (3 path not found,
-// 18 no files).
-int ScanArea(std::string_view directory, int* highest, int* file_count);
+// of files matching "*.msg", as common/file_list.h lists them.  Returns how
+// the listing ended.
+gw::ListResult ScanArea(std::string_view directory, int* highest,
+                        int* file_count);
 
 enum class AreaState { kBad, kNoMessages, kScanned };
 

@@ -1,6 +1,6 @@
 #include "exporter/exporter_config.h"
 
-
+#include "common/command_line.h"
 #include "common/config_reader.h"
 #include "common/host.h"
 #include "common/name_table.h"
@@ -13,24 +13,13 @@ namespace {
 std::string_view AreaName(const AreaEntry& e) { return e.newsgroup; }
 std::string_view SignatureKey(const SignatureEntry& e) { return e.key; }
 
-// A word beginning with "/" that holds another "/" is a path, not a switch.
-bool IsSwitch(std::string_view word) {
-  if (word.empty()) return false;
-  if (word[0] == '-') return true;
-  return word[0] == '/' && word.find('/', 1) == std::string_view::npos;
-}
-
 }  // namespace
 
 void ApplyCommandLine(std::string_view command_tail, ExporterSettings* s) {
-  const std::string line = gw::Trim(gw::UpperCase(command_tail));
-  for (int n = gw::WordCount(line); n >= 1; --n) {
-    const std::string word = gw::Word(line, n);
-    if (IsSwitch(word)) {
-      if (word.size() > 1 && word[1] == 'F') s->list_file = word.substr(2);
-    } else {
-      s->config_name = word;
-    }
+  const gw::CommandWords words = gw::SplitCommandLine(command_tail);
+  if (!words.file_name.empty()) s->config_name = words.file_name;
+  if (const std::string* list = gw::SwitchWord(words, 'F')) {
+    s->list_file = list->substr(2);
   }
 }
 

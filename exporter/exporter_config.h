@@ -107,12 +107,10 @@ struct ExporterConfig {
   std::string month_string;
 };
 
-// Applies the command line (as typed; it is upper-cased here): the
-// configuration file name and the -F list file.  Words are examined from the
-// last to the first, so the leftmost of each remains.  A word beginning with
-// "-" or "/" is a switch (a "/" word holding another "/" is a path); "F" as
-// its second letter names the list file with the rest of the word, every
-// other switch is ignored.  Any other word is the configuration file name.
+// Applies the command line (as typed; it is upper-cased here, see
+// common/command_line.h): the configuration file name and the -F list file.
+// The leftmost -F switch names the list file with the rest of its word;
+// every other switch is ignored.
 void ApplyCommandLine(std::string_view command_tail, ExporterSettings* s);
 
 enum class ListFileResult { kRead, kMissing, kOpenFailed };

@@ -5,11 +5,9 @@
 // keyword lines of the configuration file.  The log name and the month names
 // live in the program's GatewayLog, not here.
 //
-// The command line is taken whole, upper-cased (ASCII letters only), trimmed
-// of spaces and split into space-delimited words, examined from the last to
-// the first: a switch word (common/command_line.h) with "I" as its second
-// letter sets the ignore-first flag, any other switch is ignored; any other
-// word is the configuration file name, so the leftmost one remains.
+// The command line is split into words as common/command_line.h describes:
+// a switch with the letter "I" sets the ignore-first flag, any other switch
+// is ignored; the leftmost other word is the configuration file name.
 #ifndef PROCESSOR_PROCESSOR_SETTINGS_H_
 #define PROCESSOR_PROCESSOR_SETTINGS_H_
 

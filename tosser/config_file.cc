@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/command_line.h"
 #include "common/config_block.h"
 #include "common/config_warning.h"
 #include "common/dates.h"
@@ -293,10 +294,8 @@ std::string_view AreaName(const TossAreaEntry& e) { return e.name; }
 }  // namespace
 
 std::string ConfigNameFromCommandLine(std::string_view command_tail) {
-  const std::string name = gw::TrimRight(gw::TrimLeft(command_tail));
-  if (name.empty()) return std::string(kDefaultConfigName);
-  if (name[0] == '/' && name.find('/', 1) != std::string::npos) return name;
-  return gw::UpperCase(name);
+  const std::string name = gw::CommandLineName(command_tail);
+  return name.empty() ? std::string(kDefaultConfigName) : name;
 }
 
 std::string AreaDirectory(std::string_view text) {
