@@ -92,7 +92,8 @@ TEST(RewriteTextTest, OptionalLines) {
                 "Date: Fri, 5 Mar 93 14:22:05 GMT\rReferences: <a@b>\r"
                 "Sender: Pallamar@bbs (Pallamar Ferrit)\r"
                 "Organization: Home\rLines: 2\r\rHi\r--\rSig\r");
-  in.subject = std::string(71, 's');
+  const std::string short_subject(71, 's');
+  in.subject = short_subject;
   EXPECT_EQ(RewriteText("Hi\r", s, in, NoMarker).text.find("Subject:"),
             std::string::npos);
   s.keep_subject = true;
