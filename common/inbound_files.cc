@@ -4,26 +4,41 @@
 #include "common/host.h"
 
 namespace gw {
+namespace {
 
-std::vector<std::string> ListInboundFiles(GatewayLog* log,
-                                          std::string_view in_files,
-                                          int max_files) {
+InboundResult BadPattern(GatewayLog* log) {
+  log->message = "Invalid filespec given in config file";
+  log->exit_code = 2;
+  return InboundResult::kFatal;
+}
+
+}  // namespace
+
+InboundResult ListInboundFiles(GatewayLog* log, std::string_view in_files,
+                               int max_files, InboundFiles* files) {
+  files->directory = std::string(
+      in_files.substr(0, static_cast<size_t>(host::LastSeparator(in_files))));
+  files->names.clear();
+  if (in_files.empty()) return BadPattern(log);
   FileList inbound = ListFiles(in_files, ListOrder::kOldestFirst, max_files);
-  if (inbound.result == ListResult::kNoDirectory) {
-    FatalError(log, 2, "Invalid filespec given in config file");
+  switch (inbound.result) {
+    case ListResult::kNoDirectory:
+      return BadPattern(log);
+    case ListResult::kNothingFound:
+      host::ConsoleLine();
+      Report(log, "#", "No batched newsgroup files found");
+      log->exit_code = 1;
+      return InboundResult::kNoFiles;
+    case ListResult::kUnexpected:
+      host::ConsoleLine();
+      ReportError(log, UnexpectedCodeMessage(inbound.code));
+      log->exit_code = 3;
+      break;
+    case ListResult::kListed:
+      break;
   }
-  if (inbound.result == ListResult::kNothingFound) {
-    host::ConsoleLine();
-    Report(log, "#", "No batched newsgroup files found");
-    log->exit_code = 1;
-    EndProgram(log);
-  }
-  if (inbound.result == ListResult::kUnexpected) {
-    host::ConsoleLine();
-    ReportError(log, UnexpectedCodeMessage(inbound.code));
-    log->exit_code = 3;
-  }
-  return std::move(inbound.names);
+  files->names = std::move(inbound.names);
+  return InboundResult::kListed;
 }
 
 }  // namespace gw

@@ -1,11 +1,11 @@
 // The inbound files of a run of the news programs: the files matching the
 // INFILES pattern, oldest first, at most MAXFILES of them.
 //
-// How the listing ended decides the start of the run: a pattern whose
-// directory does not exist ends it ("Invalid filespec given in config
-// file", exit 2); no file ends it normally with exit 1 ("No batched
-// newsgroup files found"); an unexpected failure is reported, sets exit 3
-// and the run goes on with the files found.
+// How the listing ends decides the start of the run: no INFILES, or a
+// pattern whose directory does not exist, is fatal ("Invalid filespec given
+// in config file", exit 2); no file ends the run normally with exit 1 ("No
+// batched newsgroup files found", flag "#"); an unexpected failure is
+// reported, sets exit 3 and the run goes on with the files found.
 #ifndef COMMON_INBOUND_FILES_H_
 #define COMMON_INBOUND_FILES_H_
 
@@ -17,10 +17,20 @@
 
 namespace gw {
 
-// The bare names of the inbound files; ends the program as described above.
-std::vector<std::string> ListInboundFiles(GatewayLog* log,
-                                          std::string_view in_files,
-                                          int max_files);
+struct InboundFiles {
+  std::string directory;           // the pattern up to its last separator
+  std::vector<std::string> names;  // bare names, oldest first
+};
+
+enum class InboundResult {
+  kListed,   // go on with the files
+  kFatal,    // the log's message and exit code are set: end by FatalError
+  kNoFiles,  // reported, exit code set: end by EndProgram
+};
+
+// Lists the inbound files of the pattern `in_files` into *files.
+InboundResult ListInboundFiles(GatewayLog* log, std::string_view in_files,
+                               int max_files, InboundFiles* files);
 
 }  // namespace gw
 

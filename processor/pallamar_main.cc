@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/config_reader.h"
-#include "common/inbound_files.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
+#include "common/inbound_files.h"
 #include "common/news_batch.h"
 #include "common/text.h"
 #include "processor/inbound_file.h"
@@ -28,6 +28,38 @@ void WriteBanner() {
   host::ConsoleLine("Routes rnews batches to FidoNet downlinks.");
   host::ConsoleLine("Linux edition of the gateway suite.");
   host::ConsoleLine();
+}
+
+// Pallamar goes on without an alias, but its Path lines then stay as they
+// came.
+void WarnIfNoAlias(gw::GatewayLog* log, const pallamar::ProcessorSettings& s) {
+  if (!s.alias.empty()) return;
+  host::ConsoleLine();
+  gw::ReportError(log, "No ALIAS in " + s.config_name +
+                           " - Path lines are passed on unchanged");
+}
+
+// Ties the run's tables, reader and outbound files together for the
+// inbound files.
+void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
+                gw::ArticleReader* reader, pallamar::OutboundSet* outbound,
+                pallamar::InboundRun* run) {
+  const pallamar::ProcessorSettings& s = config->settings;
+  run->settings = &config->settings;
+  run->routing.alias = s.alias;
+  run->routing.prefix = s.alias + "!";
+  run->routing.ignore_first = s.ignore_first;
+  run->routing.verbose = s.verbose;
+  run->routing.nodes = &config->nodes;
+  run->routing.groups = &config->groups;
+  run->log = log;
+  run->reader = reader;
+  run->outbound = outbound;
+  reader->log = log;
+  reader->input.kill_cr = s.kill_cr;
+  // Body lines are only passed on, so they may come in runs of whole lines.
+  reader->body_runs = true;
+  gw::ResetHeaderStore(&reader->headers, s.header_lines);
 }
 
 }  // namespace
@@ -64,40 +96,24 @@ int main(int argc, char** argv) {
   gw::CloseConfig(&cfg);
   log.quiet = !s.verbose;
 
-  if (s.alias.empty()) {
-    host::ConsoleLine();
-    gw::ReportError(&log, "No ALIAS in " + s.config_name +
-                              " - Path lines are passed on unchanged");
-  }
+  WarnIfNoAlias(&log, s);
 
-  if (s.in_files.empty()) {
-    gw::FatalError(&log, 2, "Invalid filespec given in config file");
+  gw::InboundFiles inbound;
+  switch (gw::ListInboundFiles(&log, s.in_files, s.max_files, &inbound)) {
+    case gw::InboundResult::kListed:
+      break;
+    case gw::InboundResult::kFatal:
+      gw::FatalError(&log);
+    case gw::InboundResult::kNoFiles:
+      gw::EndProgram(&log);
   }
-  const std::string directory =
-      s.in_files.substr(0, host::LastSeparator(s.in_files));
-  const std::vector<std::string> names =
-      gw::ListInboundFiles(&log, s.in_files, s.max_files);
 
   pallamar::InboundRun run;
-  run.settings = &s;
-  run.routing.alias = s.alias;
-  run.routing.prefix = s.alias + "!";
-  run.routing.ignore_first = s.ignore_first;
-  run.routing.verbose = s.verbose;
-  run.routing.nodes = &config.nodes;
-  run.routing.groups = &config.groups;
-  run.log = &log;
-  run.reader = &reader;
-  run.outbound = &outbound;
-  reader.log = &log;
-  reader.input.kill_cr = s.kill_cr;
-  // Body lines are only passed on, so they may come in runs of whole lines.
-  reader.body_runs = true;
-  gw::ResetHeaderStore(&reader.headers, s.header_lines);
-
-  for (const std::string& name : names) {
+  PrepareRun(&config, &log, &reader, &outbound, &run);
+  for (const std::string& name : inbound.names) {
     pallamar::InboundFailure failure;
-    if (!pallamar::ProcessInboundFile(&run, directory, name, &failure)) {
+    if (!pallamar::ProcessInboundFile(&run, inbound.directory, name,
+                                      &failure)) {
       gw::FatalError(&log, failure.exit_code, failure.message);
     }
   }

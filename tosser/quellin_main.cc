@@ -8,15 +8,34 @@
 #include "common/config_reader.h"
 #include "common/config_warning.h"
 #include "common/dates.h"
-#include "common/inbound_files.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
+#include "common/inbound_files.h"
 #include "common/news_batch.h"
 #include "common/text.h"
 #include "tosser/config_file.h"
 #include "tosser/inbound_file.h"
 #include "tosser/message_set.h"
 #include "tosser/tosser_config.h"
+
+namespace {
+
+void WriteBanner() {
+  host::ConsoleLine();
+  host::ConsoleLine();
+  host::ConsoleLine(std::string(quellin::kProgramName) + " MS-DOS v" +
+                    std::string(quellin::kVersion));
+  host::ConsoleLine();
+}
+
+// Quellin goes on without an alias, but cannot tell duplicates then.
+void WarnIfNoAlias(gw::GatewayLog* log, const quellin::TosserSettings& s) {
+  if (!s.alias.empty()) return;
+  gw::ConfigWarning(log, "No ALIAS in " + s.config_name +
+                             " - articles are not tested for duplicates");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   gw::GatewayLog log;
@@ -32,11 +51,7 @@ int main(int argc, char** argv) {
   quellin::TosserSettings& s = config.settings;
 
   gw::SetTimeOffsetFromTZ(host::GetEnv("TZ"), &s.time_offset);
-  host::ConsoleLine();
-  host::ConsoleLine();
-  host::ConsoleLine(std::string(quellin::kProgramName) + " MS-DOS v" +
-                    std::string(quellin::kVersion));
-  host::ConsoleLine();
+  WriteBanner();
 
   s.config_name =
       quellin::ConfigNameFromCommandLine(host::CommandTail(argc, argv));
@@ -56,23 +71,22 @@ int main(int argc, char** argv) {
   gw::CloseConfig(&cfg);
   log.quiet = !s.verbose;
 
-  if (s.alias.empty()) {
-    gw::ConfigWarning(&log, "No ALIAS in " + s.config_name +
-                                " - articles are not tested for duplicates");
-  }
+  WarnIfNoAlias(&log, s);
 
-  if (s.in_files.empty()) {
-    gw::FatalError(&log, 2, "Invalid filespec given in config file");
+  gw::InboundFiles inbound;
+  switch (gw::ListInboundFiles(&log, s.in_files, s.max_files, &inbound)) {
+    case gw::InboundResult::kListed:
+      break;
+    case gw::InboundResult::kFatal:
+      gw::FatalError(&log);
+    case gw::InboundResult::kNoFiles:
+      gw::EndProgram(&log);
   }
-  const std::string directory =
-      s.in_files.substr(0, size_t(host::LastSeparator(s.in_files)));
-  const std::vector<std::string> names =
-      gw::ListInboundFiles(&log, s.in_files, s.max_files);
 
   quellin::PrepareRun(&config, &log, &reader, &messages, &run);
-  for (const std::string& name : names) {
+  for (const std::string& name : inbound.names) {
     quellin::TossFailure failure;
-    if (!quellin::TossFile(&run, directory, name, &failure)) {
+    if (!quellin::TossFile(&run, inbound.directory, name, &failure)) {
       gw::FatalError(&log, failure.exit_code, failure.message);
     }
   }
