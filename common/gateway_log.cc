@@ -96,9 +96,15 @@ void FatalError(GatewayLog* log) {
 }
 
 void FatalError(GatewayLog* log, int exit_code, std::string_view message) {
+  ReportFatal(log, exit_code, message);
+  EndProgram(log);
+}
+
+void ReportFatal(GatewayLog* log, int exit_code, std::string_view message) {
   log->exit_code = static_cast<int16_t>(exit_code);
   log->message = std::string(message);
-  FatalError(log);
+  host::ConsoleLine();
+  ReportError(log);
 }
 
 void EndProgram(GatewayLog* log) {

@@ -65,6 +65,10 @@ void Report(GatewayLog* log, std::string_view flag, std::string_view message);
 void ReportError(GatewayLog* log, std::string_view message);
 // An empty console line, ReportError, EndProgram.
 [[noreturn]] void FatalError(GatewayLog* log);
+// What FatalError tells before the closing sequence: sets the exit code and
+// message, writes an empty console line and reports the error.  For a
+// routine that leaves the ending to the program's main routine.
+void ReportFatal(GatewayLog* log, int exit_code, std::string_view message);
 // Sets the exit code and message, then FatalError.
 [[noreturn]] void FatalError(GatewayLog* log, int exit_code,
                              std::string_view message);

@@ -6,29 +6,30 @@
 namespace gw {
 namespace {
 
-InboundResult BadPattern(GatewayLog* log) {
-  log->message = "Invalid filespec given in config file";
-  log->exit_code = 2;
-  return InboundResult::kFatal;
-}
+constexpr std::string_view kBadPattern =
+    "Invalid filespec given in config file";
 
 }  // namespace
 
-InboundResult ListInboundFiles(GatewayLog* log, std::string_view in_files,
-                               int max_files, InboundFiles* files) {
+bool ListInboundFiles(GatewayLog* log, std::string_view in_files, int max_files,
+                      InboundFiles* files) {
   files->directory = std::string(
       in_files.substr(0, static_cast<size_t>(host::LastSeparator(in_files))));
   files->names.clear();
-  if (in_files.empty()) return BadPattern(log);
+  if (in_files.empty()) {
+    ReportFatal(log, 2, kBadPattern);
+    return false;
+  }
   FileList inbound = ListFiles(in_files, ListOrder::kOldestFirst, max_files);
   switch (inbound.result) {
     case ListResult::kNoDirectory:
-      return BadPattern(log);
+      ReportFatal(log, 2, kBadPattern);
+      return false;
     case ListResult::kNothingFound:
       host::ConsoleLine();
       Report(log, "#", "No batched newsgroup files found");
       log->exit_code = 1;
-      return InboundResult::kNoFiles;
+      return false;
     case ListResult::kUnexpected:
       host::ConsoleLine();
       ReportError(log, UnexpectedCodeMessage(inbound.code));
@@ -38,7 +39,7 @@ InboundResult ListInboundFiles(GatewayLog* log, std::string_view in_files,
       break;
   }
   files->names = std::move(inbound.names);
-  return InboundResult::kListed;
+  return true;
 }
 
 }  // namespace gw

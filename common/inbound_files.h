@@ -22,15 +22,11 @@ struct InboundFiles {
   std::vector<std::string> names;  // bare names, oldest first
 };
 
-enum class InboundResult {
-  kListed,   // go on with the files
-  kFatal,    // the log's message and exit code are set: end by FatalError
-  kNoFiles,  // reported, exit code set: end by EndProgram
-};
-
-// Lists the inbound files of the pattern `in_files` into *files.
-InboundResult ListInboundFiles(GatewayLog* log, std::string_view in_files,
-                               int max_files, InboundFiles* files);
+// Lists the inbound files of the pattern `in_files` into *files.  Returns
+// false when the run must end: the reason has been told and the exit code
+// set, and the caller ends through EndProgram.
+bool ListInboundFiles(GatewayLog* log, std::string_view in_files, int max_files,
+                      InboundFiles* files);
 
 }  // namespace gw
 

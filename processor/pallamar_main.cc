@@ -99,13 +99,8 @@ int main(int argc, char** argv) {
   WarnIfNoAlias(&log, s);
 
   gw::InboundFiles inbound;
-  switch (gw::ListInboundFiles(&log, s.in_files, s.max_files, &inbound)) {
-    case gw::InboundResult::kListed:
-      break;
-    case gw::InboundResult::kFatal:
-      gw::FatalError(&log);
-    case gw::InboundResult::kNoFiles:
-      gw::EndProgram(&log);
+  if (!gw::ListInboundFiles(&log, s.in_files, s.max_files, &inbound)) {
+    gw::EndProgram(&log);
   }
 
   pallamar::InboundRun run;
