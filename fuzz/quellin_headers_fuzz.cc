@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_support.h"
 #include "tosser/alias_table.h"
 #include "tosser/header_convert.h"
+#include "tosser/outside_text.h"
 #include "tosser/tosser_article.h"
 
 namespace {
@@ -91,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (size_t at; (at = joined.find("\r ")) != std::string::npos;) {
         joined.erase(at, 2);
       }
-      gw::ReplaceChar(&in, "\x01", "@");
-      fuzz::FuzzCheck(joined == gw::TrimRight(in), "a Path line refolds");
+      // Control-A and NUL are replaced after the line has been trimmed.
+      quellin::DefuseKludgeMarks(&in);
+      fuzz::FuzzCheck(joined == in, "a Path line refolds");
     }
   }
   fuzz::FuzzCheck(TextWithNul(article.header.fromName, 35), "fromName NUL");
