@@ -183,8 +183,10 @@ int Fault(host::Op op, std::string_view path) {
 }
 
 // Each step of a run is one file: "space" lacks room, "compressor" fails
-// to start the compression program, "error" fails to open.
-TEST(HeaderToolTest, ExitCodeArithmetic) {
+// to start the compression program, "error" fails to open.  Codes 2 and 3
+// replace what was there, so a later one drops the bit 4 of an earlier
+// file; batch jobs written for the DOS tool test the codes this way.
+TEST(HeaderToolTest, ExitCodesReplaceOrAddTheSpaceBitAsDosDid) {
   struct Case {
     std::vector<std::string> steps;
     int exit_code;

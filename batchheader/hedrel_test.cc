@@ -239,7 +239,9 @@ TEST(HedrelTest, NameLikeASwitchReachesTheCompressorAsAPath) {
   EXPECT_EQ(kBatch, ReadFile(dir / "-x.DZ"));
 }
 
-TEST(HedrelTest, CompressorFailures) {
+// The messages keep their DOS spacing: the number of a program that could
+// not be started is followed by two spaces.
+TEST(HedrelTest, CompressorFailureMessagesSpacedAsDosDid) {
   TempDir dir;
   WriteScript(dir / "fails", "exit 2\n");
   struct Case {

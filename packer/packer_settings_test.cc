@@ -26,7 +26,9 @@ TEST(PackerSettingsTest, DirectorySwitch) {
   }
 }
 
-TEST(PackerSettingsTest, NetNode) {
+// There is no zone: a zone prefix makes the net read as the zone, since the
+// number stops at the colon, and numbers wrap to 16 bits.
+TEST(PackerSettingsTest, NetNodeTakesAZoneAsTheNetAsDosDid) {
   struct Case {
     const char* value;
     bool ok;
