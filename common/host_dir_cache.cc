@@ -60,10 +60,16 @@ bool LoadDir(const std::string& dir, const struct stat& st, DirListing* c) {
 }
 
 // The listing of a directory, read again when the directory has changed
-// since.  Null when the directory cannot be read.
-DirListing* FreshListing(const std::string& dir) {
+// since.  Null when the directory cannot be read.  `known` holds the
+// directory's attributes when the caller has just read them.
+DirListing* FreshListing(const std::string& dir,
+                         const struct stat* known = nullptr) {
   struct stat st;
-  if (!StatDir(dir, &st)) return nullptr;
+  if (known != nullptr) {
+    st = *known;
+  } else if (!StatDir(dir, &st)) {
+    return nullptr;
+  }
   DirKey key = KeyOf(st);
   auto it = Cache().find(key);
   if (it != Cache().end() && SameTime(it->second.mtime, st.st_mtim)) {
@@ -94,8 +100,9 @@ void RemoveName(DirListing* listing, const std::string& name) {
   if (v.empty()) listing->names.erase(n);
 }
 
-const std::string* CaseVariant(const std::string& dir, std::string_view name) {
-  DirListing* listing = FreshListing(dir);
+const std::string* CaseVariant(const std::string& dir, std::string_view name,
+                               const struct stat* dir_stat) {
+  DirListing* listing = FreshListing(dir, dir_stat);
   if (listing == nullptr) return nullptr;
   auto it = listing->names.find(gw::LowerCase(name));
   return it == listing->names.end() ? nullptr : &it->second.front();
@@ -105,7 +112,9 @@ void BeforeChange(const std::string& host_path) {
   std::string dir, name;
   SplitHost(host_path, &dir, &name);
   struct stat st;
-  if (StatDir(dir, &st) && Cache().count(KeyOf(st)) != 0) FreshListing(dir);
+  if (StatDir(dir, &st) && Cache().count(KeyOf(st)) != 0) {
+    FreshListing(dir, &st);
+  }
 }
 
 void AfterChange(const std::string& host_path, bool added) {

@@ -38,8 +38,10 @@ void RemoveName(DirListing* listing, const std::string& name);
 // The name in host directory `dir` that equals `name` without regard to
 // case (the first in byte order when several do), from a current listing.
 // Null when there is none or the directory cannot be read.  The pointer is
-// valid until the cache next changes.
-const std::string* CaseVariant(const std::string& dir, std::string_view name);
+// valid until the cache next changes.  `dir_stat`, when not null, holds the
+// attributes of `dir` the caller has just read (a directory's).
+const std::string* CaseVariant(const std::string& dir, std::string_view name,
+                               const struct stat* dir_stat = nullptr);
 
 // Before the run creates, renames or deletes `host_path`: a listing held of
 // its directory is made current.

@@ -123,8 +123,9 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
     *err = internal::ErrorForPath(errno, hp);
     return false;
   }
+  // A file just created cannot be a directory.
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if ((flags & O_EXCL) == 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     *err = kErrPathAccess;
     return false;

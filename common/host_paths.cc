@@ -116,6 +116,8 @@ std::string HostPath(std::string_view path) {
     if (j > i) comps.push_back(rest.substr(i, j - i));
     i = j + 1;
   }
+  struct stat parent_stat;
+  bool parent_known = false;  // parent_stat is that of cur, the last's parent
   // When every component but the last exists as written (the usual case),
   // only the last one needs looking up: one system call instead of one per
   // component.  An exact match is what the walk below would take as well.
@@ -124,14 +126,17 @@ std::string HostPath(std::string_view path) {
     for (size_t k = 0; k + 1 < comps.size(); ++k) {
       parent = JoinHost(parent, comps[k]);
     }
-    struct stat st;
-    if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (stat(parent.c_str(), &parent_stat) == 0 &&
+        S_ISDIR(parent_stat.st_mode)) {
       cur = std::move(parent);
       comps.erase(comps.begin(), comps.end() - 1);
+      parent_known = true;
     }
   }
   bool resolving = true;
   for (std::string_view c : comps) {
+    const struct stat* cur_stat = parent_known ? &parent_stat : nullptr;
+    parent_known = false;
     if (!resolving || c == "." || c == "..") {
       cur = JoinHost(cur, c);
       continue;
@@ -143,7 +148,7 @@ std::string HostPath(std::string_view path) {
       continue;
     }
     const std::string* variant =
-        internal::CaseVariant(cur.empty() ? "." : cur, c);
+        internal::CaseVariant(cur.empty() ? "." : cur, c, cur_stat);
     if (variant != nullptr) {
       cur = JoinHost(cur, *variant);
       continue;
