@@ -156,17 +156,15 @@ bool ReadSwitches(std::string_view line, HeaderToolSettings* s) {
   DeriveMaskParts(s->file_mask, &s->dir_prefix, &s->drive_prefix);
   s->add_mode = gw::FindSwitchCaseKept(line, 'a', kAbsent) != kAbsent;
   s->compress_command = gw::FindSwitchCaseKept(line, 'c', "");
-  gw::ReplaceChar(&s->compress_command, "_", " ");
+  s->compress_command = gw::CompressorCommand(s->compress_command);
   return true;
 }
 
 void DeriveMaskParts(std::string_view mask, std::string* dir_prefix,
                      std::string* drive_prefix) {
   const bool has_drive = mask.size() >= 2 && mask[1] == ':';
-  const size_t last = static_cast<size_t>(host::LastSeparator(mask));
-  size_t keep = last;
-  if (has_drive) keep = std::max<size_t>(keep, 2);
-  *dir_prefix = std::string(mask.substr(0, keep));
+  *dir_prefix = host::DirectoryPart(mask);
+  if (has_drive && dir_prefix->size() < 2) *dir_prefix = mask.substr(0, 2);
   *drive_prefix = has_drive ? std::string(mask.substr(0, 2)) : std::string();
 }
 

@@ -101,4 +101,10 @@ std::string FindSwitchCaseKept(std::string_view line, char letter,
   return std::string(default_value);
 }
 
+std::string CompressorCommand(std::string_view value) {
+  std::string command(value);
+  ReplaceChar(&command, "_", " ");
+  return command;
+}
+
 }  // namespace gw

@@ -78,6 +78,10 @@ std::string FindSwitch(std::string_view line, char letter,
 std::string FindSwitchCaseKept(std::string_view line, char letter,
                                std::string_view default_value);
 
+// The command a compressor switch value stands for (Satchet's -P, Hedrel's
+// -c): a value cannot hold a space, so every "_" in it becomes one.
+std::string CompressorCommand(std::string_view value);
+
 }  // namespace gw
 
 #endif  // COMMON_COMMAND_LINE_H_

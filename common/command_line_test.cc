@@ -144,5 +144,10 @@ TEST(FindSwitchTest, HeaderToolLookup) {
   }
 }
 
+TEST(CommandLineTest, CompressorCommandSpacesForUnderscores) {
+  EXPECT_EQ(CompressorCommand("C:\\UTIL\\ARC.EXE_a"), "C:\\UTIL\\ARC.EXE a");
+  EXPECT_EQ(CompressorCommand("/usr/bin/zip_-j_-q"), "/usr/bin/zip -j -q");
+}
+
 }  // namespace
 }  // namespace gw

@@ -25,12 +25,6 @@ constexpr int kMinutesPerDay = 1440;
 // Four-digit years after this one would carry a stamp past 32 bits.
 constexpr int kLatestFourDigitYear = 4000;
 
-// Up to `n` bytes of s from 1-based position p; "" when p lies past the end.
-std::string_view Mid(std::string_view s, int p, size_t n = std::string::npos) {
-  if (p < 1 || static_cast<size_t>(p) > s.size()) return {};
-  return s.substr(static_cast<size_t>(p) - 1, n);
-}
-
 // 1-based position of `needle` in `table`; 0 when absent or empty.
 int InTable(std::string_view table, std::string_view needle) {
   if (needle.empty()) return 0;
@@ -46,25 +40,11 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
 
-// Two decimal digits of the value modulo 100.
-std::string TwoDigits(int64_t v) {
-  int d = static_cast<int>(FloorMod(v, 100));
-  return std::string{static_cast<char>('0' + d / 10),
-                     static_cast<char>('0' + d % 10)};
-}
-
 int YearOfTwoDigits(int y) { return y < 90 ? 2000 + y : 1900 + y; }
 
 std::string TimeText(const host::LocalTime& t) {
   return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" +
          TwoDigits(t.second);
-}
-
-// A month name for 1..12 from the month string; the month is kept in range
-// so a stray value can never reach outside the string.
-std::string MonthOf(std::string_view month_string, int month) {
-  if (month < 1 || month > 12) month = 1;
-  return MonthName(month_string, month);
 }
 
 int32_t Stamp(int year, int month, int day, int hours, int minutes) {
@@ -108,8 +88,8 @@ int ZoneOffset(std::string_view zone) {
 // the second colon, otherwise ":00" (so that what the callers append is
 // always a colon and two digits).
 std::string SecondsText(std::string_view time) {
-  if (time.size() >= 8 && time[5] == ':' && time[6] >= '0' && time[6] <= '9' &&
-      time[7] >= '0' && time[7] <= '9') {
+  if (time.size() >= 8 && time[5] == ':' && IsAsciiDigit(time[6]) &&
+      IsAsciiDigit(time[7])) {
     return std::string(time.substr(5, 3));
   }
   return std::string(kDefaultSeconds);
@@ -308,7 +288,7 @@ std::string MinutesToRfcDate(int32_t stamp, std::string_view month_string) {
   out += ", ";
   out += DecimalText(d);
   out += " ";
-  out += MonthOf(month_string, m);
+  out += MonthName(month_string, m);
   out += " ";
   out += TwoDigits(y);
   out += " ";
@@ -323,13 +303,13 @@ std::string MinutesToFidoDate(int32_t stamp, std::string_view month_string) {
   int minute = static_cast<int>(FloorMod(stamp, kMinutesPerDay));
   int y, m, d;
   DateOfDayNumber(n, &y, &m, &d);
-  return TwoDigits(d) + " " + MonthOf(month_string, m) + " " + TwoDigits(y) +
+  return TwoDigits(d) + " " + MonthName(month_string, m) + " " + TwoDigits(y) +
          "  " + TwoDigits(minute / 60) + ":" + TwoDigits(minute % 60);
 }
 
 std::string FidoDateNow(std::string_view month_string,
                         const host::LocalTime& now) {
-  return TwoDigits(now.day) + " " + MonthOf(month_string, now.month) + " " +
+  return TwoDigits(now.day) + " " + MonthName(month_string, now.month) + " " +
          TwoDigits(now.year) + " " + TimeText(now);
 }
 

@@ -39,14 +39,12 @@ FidoAddress Parse(std::string_view text, bool trim_tabs, bool keep_domain) {
   return a;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Reads a decimal number of 0 to 65535 (a 16-bit word) at *pos; false (with
 // *pos unchanged) when no digit stands there or the number is larger.
 bool TakeNumber(std::string_view s, size_t* pos) {
   size_t i = *pos;
   int32_t value = 0;
-  while (i < s.size() && IsDigit(s[i])) {
+  while (i < s.size() && IsAsciiDigit(s[i])) {
     value = value * 10 + (s[i] - '0');
     if (value > 65535) return false;
     ++i;
@@ -57,8 +55,7 @@ bool TakeNumber(std::string_view s, size_t* pos) {
 }
 
 bool IsDomainChar(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         c == '-' || c == '_';
+  return IsAsciiDigit(c) || IsAsciiLetter(c) || c == '-' || c == '_';
 }
 
 }  // namespace

@@ -5,20 +5,10 @@
 
 namespace gw {
 
-namespace {
-
-std::string TwoDigits(int v) {
-  std::string r(2, '0');
-  r[0] = char('0' + (v / 10) % 10);
-  r[1] = char('0' + v % 10);
-  return r;
-}
-
-}  // namespace
-
 std::string MonthName(std::string_view month_string, int month) {
-  size_t start = size_t(3 * month - 3);
-  if (month < 1 || month > 12 || start >= month_string.size()) return "";
+  if (month < 1 || month > 12) month = 1;
+  const size_t start = size_t(3 * month - 3);
+  if (start >= month_string.size()) return "";
   return std::string(month_string.substr(start, 3));
 }
 

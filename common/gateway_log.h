@@ -30,7 +30,9 @@ namespace gw {
 inline constexpr std::string_view kDefaultMonthString =
     "JanFebMarAprMayJunJulAugSepOctNovDec";
 
-// The 3-byte name of month 1..12 from a 36-byte month string.
+// The 3-byte name of month 1..12 from a 36-byte month string.  A month
+// outside 1..12 is named as January, so a stray value never reaches outside
+// the string.
 std::string MonthName(std::string_view month_string, int month);
 
 struct GatewayLog {

@@ -19,10 +19,9 @@ bool HasDrive(std::string_view path) {
 }
 
 std::string UserDirPart(std::string_view path) {
-  int p = LastSeparator(path);
-  if (p > 0) return std::string(path.substr(0, size_t(p)));
-  if (HasDrive(path)) return std::string(path.substr(0, 2));
-  return std::string();
+  std::string dir = DirectoryPart(path);
+  if (dir.empty() && HasDrive(path)) dir = path.substr(0, 2);
+  return dir;
 }
 
 std::string UserLastComponent(std::string_view path) {
@@ -94,6 +93,21 @@ char SeparatorFor(std::string_view path) {
 
 bool EndsWithSeparator(std::string_view path) {
   return !path.empty() && IsSeparator(path.back());
+}
+
+std::string WithTrailingSeparator(std::string_view path) {
+  std::string r(path);
+  if (!EndsWithSeparator(r)) r.push_back(SeparatorFor(r));
+  return r;
+}
+
+std::string WithoutTrailingSeparator(std::string_view path) {
+  if (EndsWithSeparator(path)) path.remove_suffix(1);
+  return std::string(path);
+}
+
+std::string DirectoryPart(std::string_view path) {
+  return std::string(path.substr(0, size_t(LastSeparator(path))));
 }
 
 std::string HostPath(std::string_view path) {

@@ -30,6 +30,14 @@ int LastSeparator(std::string_view path);
 char SeparatorFor(std::string_view path);
 // True when the path ends with either separator.
 bool EndsWithSeparator(std::string_view path);
+// The path as a directory to join names to: SeparatorFor(path) appended
+// unless it already ends with a separator ("" gives "\").
+std::string WithTrailingSeparator(std::string_view path);
+// The path without the one separator it ends with, if any.
+std::string WithoutTrailingSeparator(std::string_view path);
+// The directory part of a path: everything up to and including its last
+// separator, "" when it holds none ("in\*.UUT" gives "in\").
+std::string DirectoryPart(std::string_view path);
 // The host path for a user path (drive mapped, separators turned to "/",
 // existing components found without regard to case).  Components that do
 // not exist are kept as written.  "" maps to "".

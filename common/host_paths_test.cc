@@ -23,6 +23,19 @@ TEST(HostPathTest, SeparatorsAndJoins) {
   EXPECT_EQ('\\', SeparatorFor("C:\\a/b"));
 }
 
+TEST(HostPathTest, DirectoryPartsAndTrailingSeparators) {
+  EXPECT_EQ("C:\\IN\\", DirectoryPart("C:\\IN\\*.UUT"));
+  EXPECT_EQ("/var/in/", DirectoryPart("/var/in/*.uut"));
+  EXPECT_EQ("", DirectoryPart("C:*.UUT"));
+  EXPECT_EQ("C:\\OUT\\", WithTrailingSeparator("C:\\OUT"));
+  EXPECT_EQ("/out/", WithTrailingSeparator("/out"));
+  EXPECT_EQ("/out/", WithTrailingSeparator("/out/"));
+  EXPECT_EQ("\\", WithTrailingSeparator(""));
+  EXPECT_EQ("C:\\OUT", WithoutTrailingSeparator("C:\\OUT\\"));
+  EXPECT_EQ("/out", WithoutTrailingSeparator("/out"));
+  EXPECT_EQ("", WithoutTrailingSeparator("/"));
+}
+
 TEST(HostPathTest, DrivesAndCase) {
   TempDir t;
   MakeDirs(t / "Fido/Out");

@@ -13,8 +13,7 @@ constexpr std::string_view kBadPattern =
 
 bool ListInboundFiles(GatewayLog* log, std::string_view in_files, int max_files,
                       InboundFiles* files) {
-  files->directory = std::string(
-      in_files.substr(0, static_cast<size_t>(host::LastSeparator(in_files))));
+  files->directory = host::DirectoryPart(in_files);
   files->names.clear();
   if (in_files.empty()) {
     ReportFatal(log, 2, kBadPattern);

@@ -55,7 +55,7 @@ int NameNumber(std::string_view name) {
     ++i;
   }
   int value = 0;
-  for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+  for (; i < name.size() && IsAsciiDigit(name[i]); ++i) {
     value = std::min(value * 10 + (name[i] - '0'), kHighestMessageNumber + 1);
   }
   if (negative) return 0;

@@ -61,6 +61,11 @@ int FindText(std::string_view s, std::string_view needle, int start) {
   return p == std::string_view::npos ? 0 : int(p) + 1;
 }
 
+std::string_view Mid(std::string_view s, int p, size_t n) {
+  if (p < 1 || static_cast<size_t>(p) > s.size()) return {};
+  return s.substr(static_cast<size_t>(p) - 1, n);
+}
+
 int16_t ParseInt(std::string_view s) {
   return static_cast<int16_t>(static_cast<uint16_t>(ParseDecimal(s)));
 }
@@ -76,14 +81,11 @@ int16_t ParseHex(std::string_view s) {
   for (; i < s.size(); ++i) {
     char c = s[i];
     int d;
+    if (!IsAsciiHexDigit(c)) break;
     if (IsAsciiDigit(c)) {
       d = c - '0';
-    } else if (c >= 'A' && c <= 'F') {
-      d = c - 'A' + 10;
-    } else if (c >= 'a' && c <= 'f') {
-      d = c - 'a' + 10;
     } else {
-      break;
+      d = AsciiUpper(c) - 'A' + 10;
     }
     v = static_cast<uint16_t>(v * 16u + unsigned(d));
   }
@@ -230,6 +232,13 @@ std::string NumberText(int64_t n) {
 }
 
 std::string DecimalText(int64_t n) { return std::to_string(n); }
+
+std::string TwoDigits(int64_t v) {
+  int d = static_cast<int>(v % 100);
+  if (d < 0) d += 100;
+  return std::string{static_cast<char>('0' + d / 10),
+                     static_cast<char>('0' + d % 10)};
+}
 
 std::string HexText(uint32_t v) {
   static const char kDigits[] = "0123456789ABCDEF";

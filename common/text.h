@@ -19,6 +19,9 @@ namespace gw {
 
 // Single ASCII bytes; every other byte is left as it is.
 inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiHexDigit(char c) {
+  return IsAsciiDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
 inline bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -42,6 +45,9 @@ int FindCharFrom(int start, std::string_view s, char c);
 int FindLastChar(std::string_view s, char c);
 // Position of the first occurrence of `needle` at or after `start`, or 0.
 int FindText(std::string_view s, std::string_view needle, int start = 1);
+// Up to `n` bytes of s from position p; "" when p lies outside 1..length.
+std::string_view Mid(std::string_view s, int p,
+                     size_t n = std::string_view::npos);
 
 // Numbers.  Leading spaces (not tabs) are skipped, then one optional sign,
 // then decimal digits up to the first other byte.  0 when there is no digit.
@@ -91,6 +97,8 @@ void ProperName(std::string* s);
 std::string NumberText(int64_t n);
 // Decimal text without any blank ("5", "-5").
 std::string DecimalText(int64_t n);
+// Two decimal digits of v modulo 100, taken as 0..99 ("05"; -1 gives "99").
+std::string TwoDigits(int64_t v);
 // Upper-case hexadecimal of a 32-bit value without leading zeros ("0" for 0).
 std::string HexText(uint32_t v);
 // Exactly `digits` upper-case hexadecimal digits of v (leading zeros; the

@@ -25,6 +25,13 @@ TEST(TextTest, Searching) {
   EXPECT_EQ(0, FindChar("abc", 'z'));
 }
 
+TEST(TextTest, Mid) {
+  EXPECT_EQ("Mar", Mid("05 Mar 93", 4, 3));
+  EXPECT_EQ("93", Mid("05 Mar 93", 8));
+  EXPECT_EQ("", Mid("05", 3));
+  EXPECT_EQ("", Mid("05", 0, 1));
+}
+
 TEST(TextTest, Numbers) {
   struct {
     const char* in;
@@ -121,6 +128,9 @@ TEST(TextTest, NumberTexts) {
   EXPECT_EQ("FFFFFFFF", HexText(0xFFFFFFFFu));
   EXPECT_EQ("00FA", HexDigits(250, 4));
   EXPECT_EQ("234", HexDigits(0x1234, 3));
+  EXPECT_EQ("05", TwoDigits(5));
+  EXPECT_EQ("93", TwoDigits(1993));
+  EXPECT_EQ("99", TwoDigits(-1));
 }
 
 TEST(TextTest, BitMasks) {

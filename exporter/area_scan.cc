@@ -16,7 +16,7 @@ namespace {
 int NumberOfName(std::string_view name) {
   int32_t n = 0;
   for (char ch : name) {
-    if (ch < '0' || ch > '9') break;
+    if (!gw::IsAsciiDigit(ch)) break;
     n = std::min<int32_t>(n * 10 + (ch - '0'), gw::kHighestMessageNumber);
   }
   return n;

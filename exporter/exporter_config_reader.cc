@@ -98,10 +98,7 @@ bool DoNewsgroups(ConfigContext* c, std::string_view) {
         std::find(filter.begin(), filter.end(), e.newsgroup) == filter.end()) {
       return;
     }
-    e.directory = gw::Word(line, 2);
-    if (!host::EndsWithSeparator(e.directory)) {
-      e.directory += host::SeparatorFor(e.directory);
-    }
+    e.directory = host::WithTrailingSeparator(gw::Word(line, 2));
     areas.push_back(std::move(e));
   };
   return BlockPass(c, &block, store_line);
@@ -153,10 +150,8 @@ bool DoFromAlias(ConfigContext* c, std::string_view v) {
   return true;
 }
 bool DoKa9q(ConfigContext* c, std::string_view v) {
-  std::string dir = gw::ConfigText(v);
-  if (!host::EndsWithSeparator(dir)) dir += host::SeparatorFor(dir);
   S(c).ka9q = true;
-  S(c).ka9q_directory = dir;
+  S(c).ka9q_directory = host::WithTrailingSeparator(gw::ConfigText(v));
   S(c).rnews_lines = false;
   return true;
 }

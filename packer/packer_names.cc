@@ -4,26 +4,15 @@
 
 namespace satchet {
 
-namespace {
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
-         (c >= 'a' && c <= 'f');
-}
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-}  // namespace
-
 bool ParseBatchName(std::string_view name, int16_t* net, int16_t* node) {
   if (name.size() != 12 || name[8] != '.') return false;
   for (size_t i = 0; i < 8; ++i) {
-    if (!IsHexDigit(name[i])) return false;
+    if (!gw::IsAsciiHexDigit(name[i])) return false;
   }
   for (size_t i = 9; i < 12; ++i) {
-    if (!IsHexDigit(name[i]) && !IsLetter(name[i])) return false;
+    if (!gw::IsAsciiHexDigit(name[i]) && !gw::IsAsciiLetter(name[i])) {
+      return false;
+    }
   }
   *net = gw::ParseHex(name.substr(0, 4));
   *node = gw::ParseHex(name.substr(4, 4));
@@ -46,7 +35,7 @@ std::string SequenceCode(int s) {
 int ArchiveSequence(std::string_view name) {
   if (name.size() != 12) return -1;
   char digit = name[11];
-  if (digit < '0' || digit > '9') return -1;
+  if (!gw::IsAsciiDigit(digit)) return -1;
   std::string day = gw::UpperCase(name.substr(9, 2));
   for (size_t i = 0; i < kWeekdayCodes.size(); i += 2) {
     if (kWeekdayCodes.substr(i, 2) == day) {

@@ -12,14 +12,7 @@ std::string DirectorySwitch(std::string_view tail, char letter) {
   constexpr std::string_view kAbsent = " ";
   std::string value = gw::FindSwitch(tail, letter, kAbsent);
   if (value == kAbsent) return "";
-  if (!host::EndsWithSeparator(value)) value += host::SeparatorFor(value);
-  return value;
-}
-
-std::string CompressorCommand(std::string_view value) {
-  std::string command(value);
-  gw::ReplaceChar(&command, "_", " ");
-  return command;
+  return host::WithTrailingSeparator(value);
 }
 
 bool ParseNetNode(std::string_view value, int16_t* net, int16_t* node) {

@@ -52,9 +52,6 @@ struct PackerSettings {
 // switch is absent.
 std::string DirectorySwitch(std::string_view tail, char letter);
 
-// The compressor command of -P: every "_" becomes a space.
-std::string CompressorCommand(std::string_view value);
-
 // Parses the -A value "net/node" (a zone prefix "z:" makes the net read as
 // the zone, since the number stops at the colon).  False when the value has
 // no "/"; the numbers are left unchanged then.

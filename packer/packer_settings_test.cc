@@ -48,10 +48,5 @@ TEST(PackerSettingsTest, NetNodeTakesAZoneAsTheNetAsDosDid) {
   }
 }
 
-TEST(PackerSettingsTest, CompressorCommand) {
-  EXPECT_EQ(CompressorCommand("C:\\UTIL\\ARC.EXE_a"), "C:\\UTIL\\ARC.EXE a");
-  EXPECT_EQ(CompressorCommand("/usr/bin/zip_-j_-q"), "/usr/bin/zip -j -q");
-}
-
 }  // namespace
 }  // namespace satchet

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/dates.h"
 #include "common/file_list.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
@@ -54,7 +55,7 @@ enum class SettingsResult {
 SettingsResult ReadSettings(gw::GatewayLog* log, const std::string& tail,
                             PackerSettings* s, std::string* failure) {
   s->month_string = gw::FindSwitch(tail, 'S', gw::kDefaultMonthString);
-  if (s->month_string.size() != gw::kDefaultMonthString.size()) {
+  if (!gw::IsMonthString(s->month_string, /*spaces_allowed=*/true)) {
     host::ConsoleLine();
     host::ConsoleLine(
         "Invalid length for -s parameter (month string) - must be 36 "
@@ -93,7 +94,7 @@ SettingsResult ReadSettings(gw::GatewayLog* log, const std::string& tail,
     *failure = "Compression program not given on command line";
     return SettingsResult::kFailed;
   }
-  s->compressor = satchet::CompressorCommand(program);
+  s->compressor = gw::CompressorCommand(program);
   std::string address = gw::FindSwitch(tail, 'A', "");
   if (address.empty()) {
     *failure = "Net/Node address not given on command line";

@@ -24,8 +24,7 @@ std::string AddressOutputPath(std::string_view destination,
   std::string dir;
   bool own_zone = a.zone == own.zone || s.no_zones;
   if (!a.domain.empty() && a.domain != own.domain) {
-    const int last = host::LastSeparator(s.outbound);
-    dir = s.outbound.substr(0, last) + a.domain.substr(0, 8) + zone_ext;
+    dir = host::DirectoryPart(s.outbound) + a.domain.substr(0, 8) + zone_ext;
     own_zone = true;
   } else {
     dir = s.outbound;

@@ -112,9 +112,8 @@ bool DoNoZones(ConfigContext* c, std::string_view) {
 }
 
 bool DoOutbound(ConfigContext* c, std::string_view v) {
-  std::string dir = gw::ConfigText(v);
-  if (host::EndsWithSeparator(dir)) dir.pop_back();
-  c->config->settings.outbound = dir;
+  c->config->settings.outbound =
+      host::WithoutTrailingSeparator(gw::ConfigText(v));
   return true;
 }
 

@@ -299,11 +299,8 @@ std::string ConfigNameFromCommandLine(std::string_view command_tail) {
 }
 
 std::string AreaDirectory(std::string_view text) {
-  std::string dir(text);
-  if (!dir.empty() && !host::EndsWithSeparator(dir)) {
-    dir.push_back(host::SeparatorFor(dir));
-  }
-  return dir;
+  if (text.empty()) return "";
+  return host::WithTrailingSeparator(text);
 }
 
 bool ReadTosserConfig(gw::ConfigReader* reader, gw::GatewayLog* log,

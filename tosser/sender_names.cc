@@ -92,7 +92,7 @@ void ProperCaseLetters(std::string* s) {
   gw::ProperName(&cased);
   for (size_t i = 0; i < s->size(); ++i) {
     const char c = (*s)[i];
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) (*s)[i] = cased[i];
+    if (gw::IsAsciiLetter(c)) (*s)[i] = cased[i];
   }
 }
 
