@@ -22,20 +22,9 @@ per_area="${PER_AREA:-1000}"
 runs="${RUNS:-3}"
 work="$here/work/ferrit"
 
-for b in "$bin" "$baseline"; do
-  if [[ ! -x "$b" ]]; then
-    echo "$b not found (build first, or pass the path of ferrit)" >&2
-    exit 1
-  fi
-done
-if [[ ! -x /usr/bin/time ]]; then
-  apt-get install -y time >/dev/null
-fi
+. "$here/bench_lib.sh"
+need_programs "$bin" "$baseline"
 
-now() { date +%s.%N; }
-calc() { awk -v b="$2" "BEGIN { t = $1; if (b != \"\" && b < t) t = b; print t }"; }
-ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
-per_msg() { awk "BEGIN { printf \"%.1f\", $1 * 1000000 / $2 }"; }
 
 # A pristine board of n areas in $work/template$n.
 make_template() {
@@ -97,7 +86,7 @@ rm -rf "$work/run"
 printf '%d messages: ferrit %.3f s, baseline %.3f s, ratio %s (target <= 2)\n' \
   "$nn" "$fn" "$bn" "$(ratio "$fn" "$bn")"
 printf 'cost per message: %s us at %d, %s us at %d, ratio %s (target <= 1.2)\n' \
-  "$(per_msg "$f2" "$n2")" "$n2" "$(per_msg "$fn" "$nn")" "$nn" \
+  "$(per_item "$f2" "$n2")" "$n2" "$(per_item "$fn" "$nn")" "$nn" \
   "$(awk "BEGIN { printf \"%.2f\", ($fn / $nn) / ($f2 / $n2) }")"
 printf 'peak memory: %s MiB at %d, %s MiB at %d messages (target < 16)\n' \
   "$(ratio "$rss2" 1024)" "$n2" "$(ratio "$rssn" 1024)" "$nn"

@@ -10,6 +10,8 @@ the same arguments.
 import random
 import sys
 
+from text_pool import line_pool
+
 
 def main():
     out_path = sys.argv[1]
@@ -24,15 +26,7 @@ def main():
              "now such like our over man me even most made after also did "
              "gateway fidonet usenet batch node zone net point echo mail "
              "article header body path newsgroups subject").split()
-    # A pool of body lines, reused so that generation runs at disk speed.
-    pool = []
-    for _ in range(4096):
-        n = rnd.randint(0, 78)
-        line = ""
-        while len(line) < n:
-            line += rnd.choice(words) + " "
-        pool.append(line[:n].rstrip())
-    pool_text = [l + "\n" for l in pool]
+    pool_text = line_pool(rnd, words)
     sites = ["site%d" % i for i in range(200)]
     written = 0
     serial = 0

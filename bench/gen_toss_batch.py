@@ -12,6 +12,8 @@ output is the same for the same arguments.
 import random
 import sys
 
+from text_pool import line_pool
+
 
 def main():
     out_path = sys.argv[1]
@@ -22,13 +24,7 @@ def main():
              "this are or his from at which but have an they you were her "
              "gateway fidonet usenet batch node zone net point echo mail "
              "article header body path newsgroups subject").split()
-    pool = []
-    for _ in range(4096):
-        n = rnd.randint(0, 78)
-        line = ""
-        while len(line) < n:
-            line += rnd.choice(words) + " "
-        pool.append(line[:n].rstrip() + "\n")
+    pool = line_pool(rnd, words)
     with open(out_path, "wb", buffering=1 << 20) as out:
         for serial in range(count):
             g = rnd.randint(1, 20)

@@ -19,13 +19,8 @@ size_mb="${SIZE_MB:-256}"
 runs="${RUNS:-5}"
 work="$here/work"
 
-if [[ ! -x "$bin" ]]; then
-  echo "pallamar not found at $bin (build first, or pass its path)" >&2
-  exit 1
-fi
-if [[ ! -x /usr/bin/time ]]; then
-  apt-get install -y time >/dev/null
-fi
+. "$here/bench_lib.sh"
+need_programs "$bin"
 
 mkdir -p "$work"
 batch="$work/big.nws"
@@ -51,12 +46,7 @@ make_board() {
   } >"$dir/Pallamar.Cfg"
 }
 
-now() { date +%s.%N; }
 
-# The smaller of expression $1 and $2 (an empty $2 counts as none).
-calc() { awk -v b="$2" "BEGIN { t = $1; if (b != \"\" && b < t) t = b; print t }"; }
-# Formatted quotient.
-ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
 # Best wall time of pallamar on board n; sets best and rss (KiB).
 run_pallamar() {

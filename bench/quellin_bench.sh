@@ -23,20 +23,10 @@ runs="${RUNS:-3}"
 big_mb="${BIG_MB:-50}"
 work="$here/work/quellin"
 
-for b in "$bin" "$plain"; do
-  if [[ ! -x "$b" ]]; then
-    echo "$b not found (build first, or pass quellin's path)" >&2
-    exit 1
-  fi
-done
-if [[ ! -x /usr/bin/time ]]; then
-  apt-get install -y time >/dev/null
-fi
+. "$here/bench_lib.sh"
+need_programs "$bin" "$plain"
 mkdir -p "$work"
 
-now() { date +%s.%N; }
-calc() { awk -v b="$2" "BEGIN { t = $1; if (b != \"\" && b < t) t = b; print t }"; }
-ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
 # A board with 20 areas in $work/board.
 make_board() {

@@ -1,6 +1,7 @@
 #include "exporter/area_walk.h"
 
 #include <string>
+#include <vector>
 
 #include "common/text.h"
 #include "exporter/area_scan.h"
@@ -23,6 +24,9 @@ void ShowProgress(int n) {
   host::ConsoleWrite(text + std::string(text.size(), '\b'));
 }
 
+// Messages exported between two syncs at the most.
+constexpr size_t kRewritesPerSync = 256;
+
 // Converts, writes, rewrites and copies one selected message.
 bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
   const ExporterSettings& s = run->config->settings;
@@ -37,10 +41,7 @@ bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
     return SignatureFailure(err, failure);
   }
   const OutgoingArticle out{a.header_block, a.body, signature, a.from_line};
-  if (!WriteArticle(s, out, &run->output, failure) ||
-      !SyncOutput(&run->output, failure)) {
-    return false;
-  }
+  if (!WriteArticle(s, out, &run->output, failure)) return false;
 
   std::string text;
   if (!ReadMessageText(m->file, m->length, &text, &err)) {
@@ -68,11 +69,14 @@ bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
         ApplyReplyMarker(t, '\r', a.kept_banner);
       });
   const gw::StoredMessageHeader header = RewrittenHeader(m->header);
-  if (!ReplaceMessage(m, header, rewritten, failure)) return false;
+  PendingRewrite pending;
+  if (!WriteRewrite(m, header, rewritten, &pending, failure)) return false;
+  run->pending.push_back(std::move(pending));
   ShowProgress(m->number);
   const CopyContext copies{&run->config->areas, run->log,
                            &run->last_file_count};
   CopyToAreas(copies, m->newsgroup, a.newsgroups, header, rewritten.text);
+  if (run->pending.size() >= kRewritesPerSync) return MarkExported(&run->output, &run->pending, failure);
   return true;
 }
 
@@ -120,9 +124,15 @@ bool RunArea(ExportRun* run, AreaEntry* area, ExportFailure* failure) {
     }
     m.zones = gate.zones;
     m.domain = gate.domain;
-    if (!ExportOne(run, &m, failure)) return false;
+    if (!ExportOne(run, &m, failure)) {
+      // The messages before this one are out whole: they are marked.
+      ExportFailure later;
+      MarkExported(&run->output, &run->pending, &later);
+      return false;
+    }
     ++exported;
   }
+  if (!MarkExported(&run->output, &run->pending, failure)) return false;
   if (!StoreHighWaterMark(&mark, slot, static_cast<int16_t>(highest),
                           failure)) {
     return false;

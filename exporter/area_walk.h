@@ -17,6 +17,7 @@
 #include "common/gateway_log.h"
 #include "exporter/article_convert.h"
 #include "exporter/article_output.h"
+#include "exporter/message_rewrite.h"
 #include "exporter/export_message.h"
 #include "exporter/exporter_config.h"
 
@@ -28,6 +29,8 @@ struct ExportRun {
   ConversionState conversion;
   ArticleOutput output;
   int last_file_count = 0;  // files found by the most recent area scan
+  // Messages exported whose rewrites wait for their articles to be synced.
+  std::vector<PendingRewrite> pending;
 };
 
 // Walks every area.  A fatal failure stops the walk (the current area's

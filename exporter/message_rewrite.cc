@@ -121,9 +121,19 @@ gw::StoredMessageHeader RewrittenHeader(const gw::StoredMessageHeader& h) {
   return r;
 }
 
-bool ReplaceMessage(ExportMessage* message,
-                    const gw::StoredMessageHeader& header,
-                    const RewrittenText& rewritten, ExportFailure* failure) {
+namespace {
+
+bool RewriteFailed(int err, const std::string& path, ExportFailure* failure) {
+  failure->exit_code = 3;
+  failure->message = gw::ErrMessage(err, "Error writing output file " + path);
+  return false;
+}
+
+}  // namespace
+
+bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
+                  const RewrittenText& rewritten, PendingRewrite* pending,
+                  ExportFailure* failure) {
   int err = 0;
   host::Close(message->file, &err);
   const std::string beside =
@@ -135,20 +145,61 @@ bool ReplaceMessage(ExportMessage* message,
   bytes += rewritten.text;
   bytes += rewritten.tail;
   host::File f;
-  bool ok = host::Open(beside, host::OpenMode::kTruncate, &f, &err) &&
-            host::Write(&f, bytes, &err) && host::Sync(&f, &err) &&
-            host::Close(&f, &err);
-  if (ok) ok = host::ReplaceFile(beside, message->path, &err);
-  if (!ok) {
+  if (!host::Open(beside, host::OpenMode::kTruncate, &f, &err) ||
+      !host::Write(&f, bytes, &err) || !host::Close(&f, &err)) {
     int ignored = 0;
     host::Close(&f, &ignored);
     host::DeleteFile(beside, &ignored);
-    failure->exit_code = 3;
-    failure->message =
-        gw::ErrMessage(err, "Error writing output file " + message->path);
+    return RewriteFailed(err, message->path, failure);
+  }
+  pending->beside = beside;
+  pending->path = message->path;
+  pending->directory = message->directory;
+  return true;
+}
+
+bool PutRewrites(std::vector<PendingRewrite>* pending, ExportFailure* failure) {
+  for (size_t k = 0; k < pending->size(); ++k) {
+    int err = 0;
+    if (!host::ReplaceFile((*pending)[k].beside, (*pending)[k].path, &err)) {
+      const std::string path = (*pending)[k].path;
+      pending->erase(pending->begin(), pending->begin() + k);
+      DropRewrites(pending);
+      return RewriteFailed(err, path, failure);
+    }
+  }
+  pending->clear();
+  return true;
+}
+
+bool MarkExported(ArticleOutput* out, std::vector<PendingRewrite>* pending,
+                  ExportFailure* failure) {
+  if (pending->empty()) return true;
+  if (!SyncOutput(out, failure)) {
+    DropRewrites(pending);
     return false;
   }
-  return true;
+  std::vector<std::string> dirs;
+  for (const PendingRewrite& r : *pending) {
+    if (std::find(dirs.begin(), dirs.end(), r.directory) == dirs.end()) {
+      dirs.push_back(r.directory);
+    }
+  }
+  int err = 0;
+  if (!host::SyncFileSystems(dirs, &err)) {
+    const std::string path = pending->front().path;
+    DropRewrites(pending);
+    return RewriteFailed(err, path, failure);
+  }
+  return PutRewrites(pending, failure);
+}
+
+void DropRewrites(std::vector<PendingRewrite>* pending) {
+  for (const PendingRewrite& r : *pending) {
+    int ignored = 0;
+    host::DeleteFile(r.beside, &ignored);
+  }
+  pending->clear();
 }
 
 void CopyToAreas(const CopyContext& c, std::string_view current_newsgroup,

@@ -24,6 +24,9 @@
 //
 // The new content is written beside the message and put in its place in
 // one step, so the message is either as it was or completely rewritten.
+// The step is taken later, for many messages at once, once their articles
+// and their new content are on the disk: a message is never marked sent
+// while its article could still be lost.
 //
 // When the article went to several newsgroups that have areas here, each
 // of the other areas gets a copy (without the tail, reply links cleared) as
@@ -38,6 +41,7 @@
 
 #include "common/gateway_log.h"
 #include "common/stored_message.h"
+#include "exporter/article_output.h"
 #include "exporter/export_message.h"
 #include "exporter/exporter_config.h"
 
@@ -76,12 +80,37 @@ RewrittenText RewriteText(std::string_view raw, const ExporterSettings& s,
 // The header of the rewritten message: to "All", Sent set.
 gw::StoredMessageHeader RewrittenHeader(const gw::StoredMessageHeader& h);
 
-// Writes header, text and tail beside the message and puts them in its
-// place; the message's open file is closed first.  A failure leaves the
-// message as it was and is fatal ("Error writing output file", exit 3).
-bool ReplaceMessage(ExportMessage* message,
-                    const gw::StoredMessageHeader& header,
-                    const RewrittenText& rewritten, ExportFailure* failure);
+// A rewritten message waiting to take the old one's place: its new
+// content is written beside it, as number + ".$$$".
+struct PendingRewrite {
+  std::string beside;
+  std::string path;       // the message
+  std::string directory;  // its area's directory
+};
+
+// Writes header, text and tail beside the message; the message's open file
+// is closed first.  A failure leaves the message as it was and is fatal
+// ("Error writing output file", exit 3).
+bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
+                  const RewrittenText& rewritten, PendingRewrite* pending,
+                  ExportFailure* failure);
+
+// Puts each pending rewrite in its message's place, in order, and empties
+// the list.  The rewrites must be on the disk already.  A failure leaves
+// that message and the later ones as they were (their rewrites deleted) and
+// is fatal as above.
+bool PutRewrites(std::vector<PendingRewrite>* pending, ExportFailure* failure);
+
+// Has the articles written to `out` so far and the pending rewrites put on
+// the disk (one sync of the output, one of each file system that holds
+// rewrites), then puts the rewrites in place: a message is marked sent only
+// once its article survives a crash or power cut.  A failure drops the
+// rewrites left and is fatal as above.
+bool MarkExported(ArticleOutput* out, std::vector<PendingRewrite>* pending,
+                  ExportFailure* failure);
+
+// Deletes the pending rewrites, leaving their messages as they were.
+void DropRewrites(std::vector<PendingRewrite>* pending);
 
 // What the copies need of the run.
 struct CopyContext {

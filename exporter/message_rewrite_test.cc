@@ -123,12 +123,8 @@ int FailWrite(host::Op op, std::string_view) {
   return op == host::Op::kWrite ? host::kErrDiskFull : 0;
 }
 
-int FailSync(host::Op op, std::string_view) {
-  return op == host::Op::kSync ? host::kErrDiskFull : 0;
-}
-
 TEST(ReplaceMessageTest, FailureLeavesTheMessageAsItWas) {
-  for (host::FaultHook hook : {FailRename, FailWrite, FailSync}) {
+  for (host::FaultHook hook : {FailRename, FailWrite}) {
     TempDir dir;
     const std::string original = std::string(190, 'h') + "old text\r";
     WriteFile(dir / "2.msg", original);
@@ -142,8 +138,10 @@ TEST(ReplaceMessageTest, FailureLeavesTheMessageAsItWas) {
     m.number = 2;
     ExportFailure failure;
     host::SetFaultHook(hook);
-    EXPECT_FALSE(ReplaceMessage(&m, gw::StoredMessageHeader(),
-                                {"new text\r", ""}, &failure));
+    std::vector<PendingRewrite> pending(1);
+    EXPECT_FALSE(WriteRewrite(&m, gw::StoredMessageHeader(),
+                              {"new text\r", ""}, &pending[0], &failure) &&
+                 PutRewrites(&pending, &failure));
     host::SetFaultHook(nullptr);
     EXPECT_EQ(failure.exit_code, 3);
     EXPECT_EQ(failure.message, "(Err = 61) Error writing output file " + m.path);
@@ -164,12 +162,79 @@ TEST(ReplaceMessageTest, ShorterContentLeavesNoOldBytes) {
   m.path = m.directory + "2.msg";
   m.number = 2;
   ExportFailure failure;
-  ASSERT_TRUE(ReplaceMessage(&m, gw::StoredMessageHeader(), {"new\r", "t\r"},
-                             &failure));
+  std::vector<PendingRewrite> pending(1);
+  ASSERT_TRUE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new\r", "t\r"},
+                           &pending[0], &failure));
+  EXPECT_EQ(ReadFile(dir / "2.MSG").size(), 690u);  // not yet in place
+  ASSERT_TRUE(PutRewrites(&pending, &failure));
+  EXPECT_TRUE(pending.empty());
   std::string expected;
   gw::StoredMessageHeader().EncodeTo(&expected);
   EXPECT_EQ(ReadFile(dir / "2.MSG"), expected + "new\rt\r");
   EXPECT_EQ(ListDir(dir.path), std::vector<std::string>{"2.MSG"});
+}
+
+// Messages are marked only once their articles and their new content are
+// on the disk; when that fails, they stay as they were.
+std::vector<std::string> g_ops;
+int g_sync_error = 0;
+int RecordOps(host::Op op, std::string_view path) {
+  if (op == host::Op::kSync) g_ops.push_back("sync " + std::string(path));
+  if (op == host::Op::kRename) g_ops.push_back("rename " + std::string(path));
+  return op == host::Op::kSync ? g_sync_error : 0;
+}
+
+TEST(MarkExportedTest, ArticlesAndRewritesSyncedBeforeTheMessagesAreMarked) {
+  for (int sync_error : {0, 57}) {
+    SCOPED_TRACE(sync_error);
+    TempDir dir;
+    ExporterSettings s;
+    s.out_file = dir / "out.bat";
+    ArticleOutput out;
+    ExportFailure failure;
+    ASSERT_TRUE(WriteArticle(s, {"Path: x\n\n", "b\n", "", ""}, &out,
+                             &failure));
+    std::vector<PendingRewrite> pending;
+    for (int n : {2, 3}) {
+      const std::string name = std::to_string(n) + ".msg";
+      WriteFile(dir / name, std::string(190, 'h') + "old\r");
+      host::File f;
+      int err = 0;
+      ASSERT_TRUE(host::Open(dir / name, host::OpenMode::kReadWrite, &f, &err));
+      ExportMessage m;
+      m.file = &f;
+      m.directory = dir.path + "/";
+      m.path = m.directory + name;
+      m.number = n;
+      pending.emplace_back();
+      ASSERT_TRUE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new\r", ""},
+                               &pending.back(), &failure));
+    }
+    g_ops.clear();
+    g_sync_error = sync_error;
+    host::SetFaultHook(RecordOps);
+    const bool ok = MarkExported(&out, &pending, &failure);
+    host::SetFaultHook(nullptr);
+    int err = 0;
+    host::Close(&out.batch, &err);
+    EXPECT_TRUE(pending.empty());
+    if (sync_error == 0) {
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(g_ops, (std::vector<std::string>{
+                           "sync " + s.out_file, "sync " + dir.path + "/",
+                           "rename " + (dir / "2.$$$"),
+                           "rename " + (dir / "3.$$$")}));
+      EXPECT_EQ(ReadFile(dir / "3.msg").substr(190), "new\r");
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(failure.exit_code, 3);
+      EXPECT_EQ(failure.message,
+                "(Err = 57) Error writing output file " + s.out_file);
+      EXPECT_EQ(ListDir(dir.path),
+                (std::vector<std::string>{"2.msg", "3.msg", "out.bat"}));
+      EXPECT_EQ(ReadFile(dir / "2.msg").substr(190), "old\r");
+    }
+  }
 }
 
 }  // namespace
