@@ -18,7 +18,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: plain_files_bench MANIFEST\n");
+    std::fprintf(stderr, "usage: plain_files_bench MANIFEST [--syncfs]\n");
     return 2;
   }
   const bool sync_at_end = argc > 2 && std::string(argv[2]) == "--syncfs";

@@ -24,8 +24,16 @@ void ShowProgress(int n) {
   host::ConsoleWrite(text + std::string(text.size(), '\b'));
 }
 
-// Messages exported between two syncs at the most.
-constexpr size_t kRewritesPerSync = 256;
+// Messages exported between two syncs at the most: what a crash can make
+// the next run export again.
+constexpr size_t kRewritesPerSync = 64;
+
+// Marks the messages exported so far and makes their copies.
+bool MarkAll(ExportRun* run, ExportFailure* failure) {
+  const CopyContext copies{&run->config->areas, run->log,
+                           &run->last_file_count};
+  return MarkExported(&run->output, &run->pending, &copies, failure);
+}
 
 // Converts, writes, rewrites and copies one selected message.
 bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
@@ -70,13 +78,12 @@ bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
       });
   const gw::StoredMessageHeader header = RewrittenHeader(m->header);
   PendingRewrite pending;
-  if (!WriteRewrite(m, header, rewritten, &pending, failure)) return false;
+  if (!WriteRewrite(m, header, rewritten, a.newsgroups, &pending, failure)) {
+    return false;
+  }
   run->pending.push_back(std::move(pending));
   ShowProgress(m->number);
-  const CopyContext copies{&run->config->areas, run->log,
-                           &run->last_file_count};
-  CopyToAreas(copies, m->newsgroup, a.newsgroups, header, rewritten.text);
-  if (run->pending.size() >= kRewritesPerSync) return MarkExported(&run->output, &run->pending, failure);
+  if (run->pending.size() >= kRewritesPerSync) return MarkAll(run, failure);
   return true;
 }
 
@@ -127,12 +134,12 @@ bool RunArea(ExportRun* run, AreaEntry* area, ExportFailure* failure) {
     if (!ExportOne(run, &m, failure)) {
       // The messages before this one are out whole: they are marked.
       ExportFailure later;
-      MarkExported(&run->output, &run->pending, &later);
+      MarkAll(run, &later);
       return false;
     }
     ++exported;
   }
-  if (!MarkExported(&run->output, &run->pending, failure)) return false;
+  if (!MarkAll(run, failure)) return false;
   if (!StoreHighWaterMark(&mark, slot, static_cast<int16_t>(highest),
                           failure)) {
     return false;

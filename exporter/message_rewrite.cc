@@ -132,8 +132,8 @@ bool RewriteFailed(int err, const std::string& path, ExportFailure* failure) {
 }  // namespace
 
 bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
-                  const RewrittenText& rewritten, PendingRewrite* pending,
-                  ExportFailure* failure) {
+                  const RewrittenText& rewritten, std::string_view newsgroups,
+                  PendingRewrite* pending, ExportFailure* failure) {
   int err = 0;
   host::Close(message->file, &err);
   const std::string beside =
@@ -155,17 +155,26 @@ bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
   pending->beside = beside;
   pending->path = message->path;
   pending->directory = message->directory;
+  pending->newsgroup = message->newsgroup;
+  pending->newsgroups = std::string(newsgroups);
+  pending->header = header;
+  pending->text = rewritten.text;
   return true;
 }
 
-bool PutRewrites(std::vector<PendingRewrite>* pending, ExportFailure* failure) {
+bool PutRewrites(std::vector<PendingRewrite>* pending,
+                 const CopyContext* copies, ExportFailure* failure) {
   for (size_t k = 0; k < pending->size(); ++k) {
+    const PendingRewrite& r = (*pending)[k];
     int err = 0;
-    if (!host::ReplaceFile((*pending)[k].beside, (*pending)[k].path, &err)) {
-      const std::string path = (*pending)[k].path;
+    if (!host::ReplaceFile(r.beside, r.path, &err)) {
+      const std::string path = r.path;
       pending->erase(pending->begin(), pending->begin() + k);
       DropRewrites(pending);
       return RewriteFailed(err, path, failure);
+    }
+    if (copies != nullptr) {
+      CopyToAreas(*copies, r.newsgroup, r.newsgroups, r.header, r.text);
     }
   }
   pending->clear();
@@ -173,7 +182,7 @@ bool PutRewrites(std::vector<PendingRewrite>* pending, ExportFailure* failure) {
 }
 
 bool MarkExported(ArticleOutput* out, std::vector<PendingRewrite>* pending,
-                  ExportFailure* failure) {
+                  const CopyContext* copies, ExportFailure* failure) {
   if (pending->empty()) return true;
   if (!SyncOutput(out, failure)) {
     DropRewrites(pending);
@@ -191,7 +200,7 @@ bool MarkExported(ArticleOutput* out, std::vector<PendingRewrite>* pending,
     DropRewrites(pending);
     return RewriteFailed(err, path, failure);
   }
-  return PutRewrites(pending, failure);
+  return PutRewrites(pending, copies, failure);
 }
 
 void DropRewrites(std::vector<PendingRewrite>* pending) {

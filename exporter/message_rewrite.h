@@ -80,38 +80,6 @@ RewrittenText RewriteText(std::string_view raw, const ExporterSettings& s,
 // The header of the rewritten message: to "All", Sent set.
 gw::StoredMessageHeader RewrittenHeader(const gw::StoredMessageHeader& h);
 
-// A rewritten message waiting to take the old one's place: its new
-// content is written beside it, as number + ".$$$".
-struct PendingRewrite {
-  std::string beside;
-  std::string path;       // the message
-  std::string directory;  // its area's directory
-};
-
-// Writes header, text and tail beside the message; the message's open file
-// is closed first.  A failure leaves the message as it was and is fatal
-// ("Error writing output file", exit 3).
-bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
-                  const RewrittenText& rewritten, PendingRewrite* pending,
-                  ExportFailure* failure);
-
-// Puts each pending rewrite in its message's place, in order, and empties
-// the list.  The rewrites must be on the disk already.  A failure leaves
-// that message and the later ones as they were (their rewrites deleted) and
-// is fatal as above.
-bool PutRewrites(std::vector<PendingRewrite>* pending, ExportFailure* failure);
-
-// Has the articles written to `out` so far and the pending rewrites put on
-// the disk (one sync of the output, one of each file system that holds
-// rewrites), then puts the rewrites in place: a message is marked sent only
-// once its article survives a crash or power cut.  A failure drops the
-// rewrites left and is fatal as above.
-bool MarkExported(ArticleOutput* out, std::vector<PendingRewrite>* pending,
-                  ExportFailure* failure);
-
-// Deletes the pending rewrites, leaving their messages as they were.
-void DropRewrites(std::vector<PendingRewrite>* pending);
-
 // What the copies need of the run.
 struct CopyContext {
   std::vector<AreaEntry>* areas;
@@ -124,6 +92,47 @@ struct CopyContext {
 void CopyToAreas(const CopyContext& c, std::string_view current_newsgroup,
                  std::string_view newsgroups,
                  const gw::StoredMessageHeader& header, std::string_view text);
+
+// A rewritten message waiting to take the old one's place: its new
+// content is written beside it, as number + ".$$$".  It keeps what its
+// copies into other areas need (a message is at most MAXLENGTH long); they
+// are made once it is in place.
+struct PendingRewrite {
+  std::string beside;
+  std::string path;       // the message
+  std::string directory;  // its area's directory
+  std::string newsgroup;  // its area's newsgroup
+  std::string newsgroups;  // the article's
+  gw::StoredMessageHeader header;
+  std::string text;  // the rewritten text without the tail, for the copies
+};
+
+// Writes header, text and tail beside the message; the message's open file
+// is closed first.  A failure leaves the message as it was and is fatal
+// ("Error writing output file", exit 3).  `newsgroups` are the article's.
+bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
+                  const RewrittenText& rewritten, std::string_view newsgroups,
+                  PendingRewrite* pending, ExportFailure* failure);
+
+// Puts each pending rewrite in its message's place, in order, then makes
+// its copies (when `copies` is not null), and empties the list.  The
+// rewrites must be on the disk already.  A failure leaves that message and
+// the later ones as they were (their rewrites deleted, no copies made) and
+// is fatal as above.
+bool PutRewrites(std::vector<PendingRewrite>* pending,
+                 const CopyContext* copies, ExportFailure* failure);
+
+// Has the articles written to `out` so far and the pending rewrites put on
+// the disk (one sync of the output, one of each file system that holds
+// rewrites), then puts the rewrites in place and makes their copies: a
+// message is marked sent only once its article survives a crash or power
+// cut, and copied only once it is marked.  A failure drops the rewrites
+// left and is fatal as above.
+bool MarkExported(ArticleOutput* out, std::vector<PendingRewrite>* pending,
+                  const CopyContext* copies, ExportFailure* failure);
+
+// Deletes the pending rewrites, leaving their messages as they were.
+void DropRewrites(std::vector<PendingRewrite>* pending);
 
 }  // namespace ferrit
 

@@ -10,6 +10,7 @@ namespace ferrit {
 namespace {
 
 using testing_support::ListDir;
+using testing_support::MakeDirs;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -140,8 +141,9 @@ TEST(ReplaceMessageTest, FailureLeavesTheMessageAsItWas) {
     host::SetFaultHook(hook);
     std::vector<PendingRewrite> pending(1);
     EXPECT_FALSE(WriteRewrite(&m, gw::StoredMessageHeader(),
-                              {"new text\r", ""}, &pending[0], &failure) &&
-                 PutRewrites(&pending, &failure));
+                              {"new text\r", ""}, "a", &pending[0],
+                              &failure) &&
+                 PutRewrites(&pending, nullptr, &failure));
     host::SetFaultHook(nullptr);
     EXPECT_EQ(failure.exit_code, 3);
     EXPECT_EQ(failure.message, "(Err = 61) Error writing output file " + m.path);
@@ -164,9 +166,9 @@ TEST(ReplaceMessageTest, ShorterContentLeavesNoOldBytes) {
   ExportFailure failure;
   std::vector<PendingRewrite> pending(1);
   ASSERT_TRUE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new\r", "t\r"},
-                           &pending[0], &failure));
+                           "a", &pending[0], &failure));
   EXPECT_EQ(ReadFile(dir / "2.MSG").size(), 690u);  // not yet in place
-  ASSERT_TRUE(PutRewrites(&pending, &failure));
+  ASSERT_TRUE(PutRewrites(&pending, nullptr, &failure));
   EXPECT_TRUE(pending.empty());
   std::string expected;
   gw::StoredMessageHeader().EncodeTo(&expected);
@@ -208,12 +210,12 @@ TEST(MarkExportedTest, ArticlesAndRewritesSyncedBeforeTheMessagesAreMarked) {
       m.number = n;
       pending.emplace_back();
       ASSERT_TRUE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new\r", ""},
-                               &pending.back(), &failure));
+                               "a", &pending.back(), &failure));
     }
     g_ops.clear();
     g_sync_error = sync_error;
     host::SetFaultHook(RecordOps);
-    const bool ok = MarkExported(&out, &pending, &failure);
+    const bool ok = MarkExported(&out, &pending, nullptr, &failure);
     host::SetFaultHook(nullptr);
     int err = 0;
     host::Close(&out.batch, &err);
@@ -233,6 +235,49 @@ TEST(MarkExportedTest, ArticlesAndRewritesSyncedBeforeTheMessagesAreMarked) {
       EXPECT_EQ(ListDir(dir.path),
                 (std::vector<std::string>{"2.msg", "3.msg", "out.bat"}));
       EXPECT_EQ(ReadFile(dir / "2.msg").substr(190), "old\r");
+    }
+  }
+}
+
+// A message is copied into the areas of its other newsgroups only once it
+// is marked, so a failure that leaves it unmarked makes no copy that the
+// next run would make again.
+TEST(MarkExportedTest, CopiesFollowTheMark) {
+  for (bool rename_fails : {false, true}) {
+    SCOPED_TRACE(rename_fails);
+    TempDir dir;
+    MakeDirs(dir / "a");
+    MakeDirs(dir / "b");
+    WriteFile(dir / "a/2.msg", std::string(190, 'h') + "old\r");
+    WriteFile(dir / "b/1.msg", std::string(190, 'h'));
+    std::vector<AreaEntry> areas = {{"comp.a", dir.path + "/a/", 0},
+                                    {"comp.b", dir.path + "/b/", 0}};
+    gw::GatewayLog log;
+    int last_file_count = 0;
+    const CopyContext copies{&areas, &log, &last_file_count};
+    host::File f;
+    int err = 0;
+    ASSERT_TRUE(host::Open(dir / "a/2.msg", host::OpenMode::kReadWrite, &f,
+                           &err));
+    ExportMessage m;
+    m.file = &f;
+    m.directory = dir.path + "/a/";
+    m.path = m.directory + "2.msg";
+    m.number = 2;
+    m.newsgroup = "comp.a";
+    std::vector<PendingRewrite> pending(1);
+    ExportFailure failure;
+    ASSERT_TRUE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new\r", "t\r"},
+                             "comp.a,comp.b", &pending[0], &failure));
+    if (rename_fails) host::SetFaultHook(FailRename);
+    EXPECT_EQ(PutRewrites(&pending, &copies, &failure), !rename_fails);
+    host::SetFaultHook(nullptr);
+    const std::vector<std::string> in_b =
+        rename_fails ? std::vector<std::string>{"1.msg"}
+                     : std::vector<std::string>{"1.msg", "2.msg"};
+    EXPECT_EQ(ListDir(dir / "b"), in_b);
+    if (!rename_fails) {
+      EXPECT_EQ(ReadFile(dir / "b/2.msg").substr(190), "new\r");
     }
   }
 }

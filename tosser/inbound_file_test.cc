@@ -12,8 +12,8 @@ namespace {
 using testing_support::ListDir;
 using testing_support::MakeDirs;
 using testing_support::ReadFile;
-using testing_support::TempDir;
 using testing_support::SetMTime;
+using testing_support::TempDir;
 using testing_support::WriteFile;
 
 int g_writes = 0;
@@ -98,7 +98,6 @@ TEST(InboundFileTest, UndeletableFileIsReportedAndTheRunGoesOn) {
       testing_support::MaskLogDates(ReadFile(t / "log")));
 }
 
-}  // namespace
 // The messages are on the disk before the inbound file is deleted; when
 // they cannot be synced, the run ends and the file stays.
 std::vector<std::string> g_ops;
@@ -150,4 +149,5 @@ TEST(InboundFileTest, MessagesAreSyncedBeforeTheInboundFileIsDeleted) {
   }
 }
 
+}  // namespace
 }  // namespace quellin
