@@ -138,12 +138,12 @@ void RunCompressor(const HeaderToolSettings& s, const std::string& path,
   host::ConsoleLine();
   if (result < 0) {
     // The number is printed as a number field: sign, digits, one space.
-    host::ConsoleLine("Error " + gw::NumberText(result) + " " +
+    host::ConsoleLine("Error " + gw::SignPaddedDecimal(result) + " " +
                       " in executing '" + command + "'");
     *exit_code = kExitCompressor;
   } else if (result > 0) {
     host::ConsoleLine("Compression program returned error" +
-                      gw::NumberText(result));
+                      gw::SignPaddedDecimal(result));
     *exit_code = kExitCompressor;
   }
 }

@@ -83,7 +83,7 @@ std::string ConfigText(std::string_view value_text) {
 }
 
 int16_t ConfigNumber(std::string_view value_text) {
-  return ParseInt(value_text);
+  return ParseInt16Wrapped(value_text);
 }
 
 bool IsBlockEnd(std::string_view line) {

@@ -49,7 +49,7 @@ bool SplitConfigLine(std::string_view line, std::string* keyword,
                      std::string* value_text);
 // A text value: the value text without leading and trailing spaces.
 std::string ConfigText(std::string_view value_text);
-// A number value: ParseInt of the value text.
+// A number value: ParseInt16Wrapped of the value text.
 int16_t ConfigNumber(std::string_view value_text);
 // True when the line, trimmed of spaces and tabs and lower-cased, is "end".
 bool IsBlockEnd(std::string_view line);

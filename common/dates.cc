@@ -66,7 +66,8 @@ int ZoneOffset(std::string_view zone) {
   }
   if (c == '+' || c == '-') {
     if (zone.size() <= 4) return 0;
-    int r = ParseInt(Mid(zone, 2, 2)) * 60 + ParseInt(Mid(zone, 4, 2));
+    int r = ParseInt16Wrapped(Mid(zone, 2, 2)) * 60 +
+            ParseInt16Wrapped(Mid(zone, 4, 2));
     return c == '+' ? -r : r;
   }
   if (c >= 'A' && c <= 'Z') {
@@ -127,8 +128,8 @@ bool SetMonthString(std::string_view value, std::string_view config_name,
 int16_t TimeOffsetFromTZ(std::string_view tz) {
   if (tz.size() <= 3) return 0;
   // The product is a 16-bit value on the original machine: keep its wrap.
-  int16_t v = static_cast<int16_t>(
-      static_cast<uint16_t>(static_cast<int32_t>(ParseInt(tz.substr(3))) * 60));
+  int16_t v = static_cast<int16_t>(static_cast<uint16_t>(
+      static_cast<int32_t>(ParseInt16Wrapped(tz.substr(3))) * 60));
   if (v > kMaxTimeOffset || v < -kMaxTimeOffset) return 0;
   return v;
 }
@@ -139,7 +140,7 @@ void SetTimeOffsetFromTZ(std::string_view tz, int16_t* time_offset) {
 
 bool SetTimeOffset(std::string_view value, std::string_view config_name,
                    int16_t* time_offset, GatewayLog* log) {
-  int16_t v = ParseInt(value);
+  int16_t v = ParseInt16Wrapped(value);
   if (v >= -kMaxTimeOffset && v <= kMaxTimeOffset) {
     *time_offset = v;
     return true;
@@ -192,15 +193,15 @@ int32_t FidoDateToMinutes(std::string_view text, const host::LocalTime& now,
   int p = InTable(kMonthWindows, UpperCase(Mid(s, 3, 5)));
   if (p > 0) {
     // "05 Mar 93  14:02:33"
-    day = ParseInt(Mid(s, 1, 2));
+    day = ParseInt16Wrapped(Mid(s, 1, 2));
     month = p / 4 + 1;
-    year = YearOfTwoDigits(ParseInt(Mid(s, 8, 2)));
+    year = YearOfTwoDigits(ParseInt16Wrapped(Mid(s, 8, 2)));
     time = TrimLeft(Mid(s, 10));
   } else if (InTable(kFidoWeekdays, UpperCase(Mid(s, 1, 4))) > 0) {
     // "Fri  5 Mar 93 14:02"; an unknown month reads as January.
-    day = ParseInt(Mid(s, 5, 2));
+    day = ParseInt16Wrapped(Mid(s, 5, 2));
     month = InTable(kMonthWindows, UpperCase(Mid(s, 7, 5))) / 4 + 1;
-    year = YearOfTwoDigits(ParseInt(Mid(s, 12, 2)));
+    year = YearOfTwoDigits(ParseInt16Wrapped(Mid(s, 12, 2)));
     time = TrimLeft(Mid(s, 14));
   } else {
     day = now.day;
@@ -208,8 +209,8 @@ int32_t FidoDateToMinutes(std::string_view text, const host::LocalTime& now,
     year = now.year;
     time = TimeText(now);
   }
-  int32_t stamp = Stamp(year, month, day, ParseInt(Mid(time, 1, 2)),
-                        ParseInt(Mid(time, 4, 2)));
+  int32_t stamp = Stamp(year, month, day, ParseInt16Wrapped(Mid(time, 1, 2)),
+                        ParseInt16Wrapped(Mid(time, 4, 2)));
   *seconds = SecondsText(time);
   return stamp;
 }
@@ -229,7 +230,7 @@ int32_t RfcDateToMinutes(std::string_view text, const host::LocalTime& now,
     if (InTable(kRfcWeekdays, Mid(s, 1, 3)) > 0) {
       s = TrimLeft(Mid(s, CharCodeAt(s, 4) == ',' ? 5 : 4));
     }
-    day = ParseInt(s);
+    day = ParseInt16Wrapped(s);
     if (day < 1 || day > 31) break;
     s = TrimLeft(Mid(s, 3));
     if (!s.empty() && s[0] == '-') s.erase(0, 1);
@@ -237,10 +238,10 @@ int32_t RfcDateToMinutes(std::string_view text, const host::LocalTime& now,
     if (month == 0) break;
     int c7 = CharCodeAt(s, 7);
     if (c7 == ' ' || c7 == '-') {
-      year = YearOfTwoDigits(ParseInt(Mid(s, 5, 2)));
+      year = YearOfTwoDigits(ParseInt16Wrapped(Mid(s, 5, 2)));
       s = TrimLeft(Mid(s, 8));
     } else {
-      int y4 = ParseInt(Mid(s, 5, 4));
+      int y4 = ParseInt16Wrapped(Mid(s, 5, 4));
       if (CharCodeAt(s, 9) != ' ' || y4 < 1990 || y4 > kLatestFourDigitYear) {
         break;
       }
@@ -263,8 +264,8 @@ int32_t RfcDateToMinutes(std::string_view text, const host::LocalTime& now,
     s = TimeText(now);
   }
 
-  int32_t stamp =
-      Stamp(year, month, day, ParseInt(Mid(s, 1, 2)), ParseInt(Mid(s, 4, 2)));
+  int32_t stamp = Stamp(year, month, day, ParseInt16Wrapped(Mid(s, 1, 2)),
+                        ParseInt16Wrapped(Mid(s, 4, 2)));
   std::string zone;
   size_t space = s.find(' ');
   if (space != std::string::npos) zone = TrimLeft(s.substr(space));

@@ -67,15 +67,15 @@ bool SetMonthString(std::string_view value, std::string_view config_name,
 inline constexpr int kMaxTimeOffset = 1440;
 
 // The time offset a TZ value gives: when it is longer than 3 bytes, 60 times
-// ParseInt of the text from its fourth byte on, computed in 16 bits (so
-// "EST999" wraps to -5596); a result outside -1440..1440, or a TZ of 3 bytes
-// or fewer, gives 0.  "EST5EDT" gives 300, "CET-1" -60, "NZST-12" 0.
+// ParseInt16Wrapped of the text from its fourth byte on, computed in 16 bits
+// (so "EST999" wraps to -5596); a result outside -1440..1440, or a TZ of 3
+// bytes or fewer, gives 0.  "EST5EDT" gives 300, "CET-1" -60, "NZST-12" 0.
 int16_t TimeOffsetFromTZ(std::string_view tz);
 // *time_offset = TimeOffsetFromTZ(tz).
 void SetTimeOffsetFromTZ(std::string_view tz, int16_t* time_offset);
 
-// A TIMEOFFSET configuration value: *time_offset = ParseInt(value).  When
-// that is outside -1440..1440 the offset becomes 0, one empty console line
+// A TIMEOFFSET configuration value: *time_offset = ParseInt16Wrapped(value).
+// When that is outside -1440..1440 the offset becomes 0, one empty console line
 // is written and "Invalid Time Zone Offset in <config name>" is reported
 // with ReportError; returns false then.
 bool SetTimeOffset(std::string_view value, std::string_view config_name,

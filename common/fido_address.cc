@@ -18,18 +18,18 @@ FidoAddress Parse(std::string_view text, bool trim_tabs, bool keep_domain) {
     node_part = s.substr(slash + 1);
     size_t colon = net_part.find(':');
     if (colon != std::string_view::npos) {
-      a.zone = ParseInt(net_part);
-      a.net = ParseInt(net_part.substr(colon + 1));
+      a.zone = ParseInt16Wrapped(net_part);
+      a.net = ParseInt16Wrapped(net_part.substr(colon + 1));
     } else {
-      a.net = ParseInt(net_part);
+      a.net = ParseInt16Wrapped(net_part);
     }
   }
   size_t at = node_part.find('@');
   if (!keep_domain && at != std::string::npos) node_part.resize(at);
-  a.node = ParseInt(node_part);
+  a.node = ParseInt16Wrapped(node_part);
   size_t dot = node_part.find('.');
   if (dot != std::string::npos) {
-    a.point = ParseInt(std::string_view(node_part).substr(dot + 1));
+    a.point = ParseInt16Wrapped(std::string_view(node_part).substr(dot + 1));
   }
   if (keep_domain && at != std::string::npos) {
     a.domain = TrimRight(std::string_view(node_part).substr(at + 1));

@@ -119,11 +119,11 @@ void FinishProgram(GatewayLog* log) {
 void LeaveProgram(int exit_code) { host::Exit(exit_code); }
 
 std::string ErrMessage(int err, std::string_view text) {
-  return "(Err =" + NumberText(err) + ") " + std::string(text);
+  return "(Err =" + SignPaddedDecimal(err) + ") " + std::string(text);
 }
 
-std::string ErrMessagePrinted(int err, std::string_view text) {
-  return "(Err =" + NumberText(err) + " ) " + std::string(text);
+std::string ErrMessageSpaceAfterNumber(int err, std::string_view text) {
+  return "(Err =" + SignPaddedDecimal(err) + " ) " + std::string(text);
 }
 
 }  // namespace gw

@@ -88,7 +88,7 @@ void ReportFatal(GatewayLog* log, int exit_code, std::string_view message);
 // For example ErrMessage(53, "Can't open input file X").
 std::string ErrMessage(int err, std::string_view text);
 // "(Err = 53 ) " + text: the number printed as a number field.
-std::string ErrMessagePrinted(int err, std::string_view text);
+std::string ErrMessageSpaceAfterNumber(int err, std::string_view text);
 
 }  // namespace gw
 

@@ -100,7 +100,8 @@ TEST(GatewayLogTest, ErrorMessageForms) {
   EXPECT_EQ("(Err = 53) Can't open input file NEWS0001.NWS",
             ErrMessage(53, "Can't open input file NEWS0001.NWS"));
   EXPECT_EQ("(Err = 53 ) Unable to open configuration file Quellin.Cfg",
-            ErrMessagePrinted(53, "Unable to open configuration file Quellin.Cfg"));
+            ErrMessageSpaceAfterNumber(
+                53, "Unable to open configuration file Quellin.Cfg"));
 }
 
 TEST(GatewayLogDeathTest, EndAndFinish) {

@@ -138,8 +138,6 @@ bool FileMissing(std::string_view path) {
   return stat(HostPath(path).c_str(), &st) != 0;
 }
 
-bool PathMissing(std::string_view path) { return FileMissing(path); }
-
 bool DirectoryExists(std::string_view path) {
   if (path.empty()) return true;
   return internal::HostIsDir(HostPath(path));

@@ -22,10 +22,9 @@ bool RenameFile(std::string_view from, std::string_view to, int* err);
 // Puts `from` in the place of the existing file `to` in one step, so that at
 // every moment one of the two holds the data.
 bool ReplaceFile(std::string_view from, std::string_view to, int* err);
-// True when path is empty or its attributes cannot be read.
+// True when path is empty or its attributes cannot be read: it names
+// neither a file nor a directory.
 bool FileMissing(std::string_view path);
-// True when path is empty or names neither a file nor a directory.
-bool PathMissing(std::string_view path);
 bool DirectoryExists(std::string_view path);
 // Size of the file in bytes, -1 when it cannot be read.
 int64_t FileSize(std::string_view path);

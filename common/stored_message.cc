@@ -42,10 +42,10 @@ int16_t GetWord(std::string_view* src) {
   return static_cast<int16_t>(u);
 }
 
-// The message number a found name stands for: its digits read like ParseInt
-// (leading spaces, an optional sign), except that a number above 32767 counts
-// as 32767 instead of wrapping round to a low or negative number, so that such
-// a file marks the area as full.
+// The message number a found name stands for: its digits read like
+// ParseInt16Wrapped (leading spaces, an optional sign), except that a number
+// above 32767 counts as 32767 instead of wrapping round to a low or negative
+// number, so that such a file marks the area as full.
 int NameNumber(std::string_view name) {
   size_t i = name.find_first_not_of(' ');
   if (i == std::string_view::npos) return 0;

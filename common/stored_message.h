@@ -126,11 +126,12 @@ bool WriteHeader(host::File* f, const StoredMessageHeader& header, int* err);
 bool ReadHeader(host::File* f, StoredMessageHeader* header, int* err);
 
 // The highest message number in the area: the files matching "*.msg"
-// (ordinary files only; subdirectories are not seen), each read as ParseInt
-// of its name up to the first "." (so README.MSG counts as 0, 0012.MSG as 12
-// and 15A.MSG as 15), except that a name reading above 32767 counts as 32767
-// (the area is full) rather than wrapping round.  *highest is 0 when there is
-// none.  Returns how the listing of the area ended (common/file_list.h).
+// (ordinary files only; subdirectories are not seen), each read as
+// ParseInt16Wrapped of its name up to the first "." (so README.MSG counts as 0,
+// 0012.MSG as 12 and 15A.MSG as 15), except that a name reading above 32767
+// counts as 32767 (the area is full) rather than wrapping round.  *highest is 0
+// when there is none.  Returns how the listing of the area ended
+// (common/file_list.h).
 ListResult FindHighestMessage(std::string_view directory, int* highest);
 
 // ------------------------------------------------------------ high-water mark

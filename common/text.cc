@@ -66,7 +66,7 @@ std::string_view Mid(std::string_view s, int p, size_t n) {
   return s.substr(static_cast<size_t>(p) - 1, n);
 }
 
-int16_t ParseInt(std::string_view s) {
+int16_t ParseInt16Wrapped(std::string_view s) {
   return static_cast<int16_t>(static_cast<uint16_t>(ParseDecimal(s)));
 }
 
@@ -227,7 +227,7 @@ void ProperName(std::string* s) {
   }
 }
 
-std::string NumberText(int64_t n) {
+std::string SignPaddedDecimal(int64_t n) {
   return n < 0 ? std::to_string(n) : " " + std::to_string(n);
 }
 

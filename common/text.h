@@ -51,8 +51,9 @@ std::string_view Mid(std::string_view s, int p,
 
 // Numbers.  Leading spaces (not tabs) are skipped, then one optional sign,
 // then decimal digits up to the first other byte.  0 when there is no digit.
-// ParseInt wraps like a signed 16-bit value, ParseLong like a signed 32-bit.
-int16_t ParseInt(std::string_view s);
+// ParseInt16Wrapped wraps like a signed 16-bit value, ParseLong like a
+// signed 32-bit one.
+int16_t ParseInt16Wrapped(std::string_view s);
 int32_t ParseLong(std::string_view s);
 // Leading spaces skipped, hex digits (either case) up to the first other byte,
 // wrapped to 16 bits.
@@ -94,7 +95,7 @@ void ProperName(std::string* s);
 
 // Decimal text of a number as the console prints it: a leading space for a
 // non-negative value (" 5"), a minus sign otherwise ("-5").
-std::string NumberText(int64_t n);
+std::string SignPaddedDecimal(int64_t n);
 // Decimal text without any blank ("5", "-5").
 std::string DecimalText(int64_t n);
 // Two decimal digits of v modulo 100, taken as 0..99 ("05"; -1 gives "99").

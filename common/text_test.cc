@@ -52,7 +52,7 @@ TEST(TextTest, Numbers) {
       {"12 34", 12, 12},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.int_value, ParseInt(c.in)) << c.in;
+    EXPECT_EQ(c.int_value, ParseInt16Wrapped(c.in)) << c.in;
     EXPECT_EQ(c.long_value, ParseLong(c.in)) << c.in;
   }
   EXPECT_EQ(0x00FA, ParseHex("00FA"));
@@ -121,8 +121,8 @@ TEST(TextTest, ProperName) {
 }
 
 TEST(TextTest, NumberTexts) {
-  EXPECT_EQ(" 5", NumberText(5));
-  EXPECT_EQ("-254", NumberText(-254));
+  EXPECT_EQ(" 5", SignPaddedDecimal(5));
+  EXPECT_EQ("-254", SignPaddedDecimal(-254));
   EXPECT_EQ("0", HexText(0));
   EXPECT_EQ("112", HexText(274));
   EXPECT_EQ("FFFFFFFF", HexText(0xFFFFFFFFu));

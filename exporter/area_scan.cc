@@ -27,10 +27,6 @@ void MarkBad(AreaEntry* area, gw::GatewayLog* log) {
   gw::ReportError(log, "Invalid message path " + area->directory);
 }
 
-std::string WithoutLast(std::string_view s) {
-  return std::string(s.substr(0, s.empty() ? 0 : s.size() - 1));
-}
-
 }  // namespace
 
 gw::ListResult ScanArea(std::string_view directory, int* highest,
@@ -46,7 +42,7 @@ gw::ListResult ScanArea(std::string_view directory, int* highest,
 }
 
 AreaState LookAtArea(AreaEntry* area, gw::GatewayLog* log, int* file_count) {
-  if (host::PathMissing(WithoutLast(area->directory))) {
+  if (host::FileMissing(host::WithoutTrailingSeparator(area->directory))) {
     MarkBad(area, log);
     return AreaState::kBad;
   }
@@ -78,7 +74,7 @@ GateInfo ReadGateInfo(std::string_view directory, gw::GatewayLog* log) {
   const int words = std::min(gw::WordCount(line), kMaxGateZones + 1);
   for (int i = 2; i <= words; ++i) {
     const std::string word = gw::Word(line, i);
-    const int16_t zone = gw::ParseInt(word);
+    const int16_t zone = gw::ParseInt16Wrapped(word);
     if (zone != 0) {
       info.zones.push_back(zone);
     } else {
@@ -149,8 +145,9 @@ Selection SelectMessage(const AreaEntry& area, int n, int max_length,
   if (!gw::ReadHeader(file, &header, &err)) return Selection::kSkip;
   if ((header.attribute & gw::kAttrSent) != 0) return Selection::kSkip;
   if (length > max_length) {
-    gw::ReportError(log, "Msg" + gw::NumberText(n) + " in " + area.newsgroup +
-                             " is too long (" + gw::DecimalText(length) + ")");
+    gw::ReportError(log, "Msg" + gw::SignPaddedDecimal(n) + " in " +
+                             area.newsgroup + " is too long (" +
+                             gw::DecimalText(length) + ")");
     return Selection::kSkip;
   }
   std::string author = gw::Trim(gw::AddressSafe(

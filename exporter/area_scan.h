@@ -33,10 +33,10 @@
 
 namespace ferrit {
 
-// The highest message number of the area (names read with ParseInt up to
-// the first non-digit; a name above 32767 counts as 32767) and the number
-// of files matching "*.msg", as common/file_list.h lists them.  Returns how
-// the listing ended.
+// The highest message number of the area (names read with ParseInt16Wrapped up
+// to the first non-digit; a name above 32767 counts as 32767) and the number of
+// files matching "*.msg", as common/file_list.h lists them.  Returns how the
+// listing ended.
 gw::ListResult ScanArea(std::string_view directory, int* highest,
                         int* file_count);
 

@@ -20,7 +20,7 @@ bool SignatureFailure(int err, ExportFailure* failure) {
 }
 
 void ShowProgress(int n) {
-  const std::string text = "Message:" + gw::NumberText(n);
+  const std::string text = "Message:" + gw::SignPaddedDecimal(n);
   host::ConsoleWrite(text + std::string(text.size(), '\b'));
 }
 
@@ -105,7 +105,7 @@ bool RunArea(ExportRun* run, AreaEntry* area, ExportFailure* failure) {
     host::ConsoleLine("No messages found in " + area->directory);
     return true;
   }
-  host::ConsoleLine("Scanning" + gw::NumberText(run->last_file_count) +
+  host::ConsoleLine("Scanning" + gw::SignPaddedDecimal(run->last_file_count) +
                     " messages in " + area->directory);
   const GateInfo gate = ReadGateInfo(area->directory, log);
 
@@ -117,8 +117,8 @@ bool RunArea(ExportRun* run, AreaEntry* area, ExportFailure* failure) {
   const int slot = s.high_water_slot;
   const int from = mark.slots[slot];
   if (from < highest) {
-    host::ConsoleLine("Processing messages" + gw::NumberText(from + 1) +
-                      " through" + gw::NumberText(highest) + " ...");
+    host::ConsoleLine("Processing messages" + gw::SignPaddedDecimal(from + 1) +
+                      " through" + gw::SignPaddedDecimal(highest) + " ...");
   }
   int exported = 0;
   // Message 1 is the high-water message itself.

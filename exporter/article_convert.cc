@@ -177,7 +177,7 @@ void FinishArticle(const ExporterConfig& config, const ExportMessage& msg,
   if (!a->references.empty()) h += a->references + "\n";
   if (a->sender_on && !set.sender_line.empty()) h += set.sender_line + "\n";
   h += set.organization_lf;
-  h += "Lines:" + gw::NumberText(a->line_count) + "\n\n";
+  h += "Lines:" + gw::SignPaddedDecimal(a->line_count) + "\n\n";
 }
 
 bool ConvertMessage(const ExporterConfig& config, const ExportMessage& msg,

@@ -436,9 +436,10 @@ TEST(ArticleConvertTest, SignatureTable) {
     EXPECT_EQ(a.signature.byte_count, static_cast<int64_t>(c.lines.size()))
         << c.name;
     EXPECT_EQ(a.sender_on, c.sender) << c.name;
-    EXPECT_NE(a.header_block.find(
-                  "\nLines:" + gw::NumberText(1 + c.line_count) + "\n\n"),
-              std::string::npos)
+    EXPECT_NE(
+        a.header_block.find(
+            "\nLines:" + gw::SignPaddedDecimal(1 + c.line_count) + "\n\n"),
+        std::string::npos)
         << c.name;
     int err = 0;
     for (int round = 0; round < 2; ++round) {

@@ -2,7 +2,7 @@
 //
 // Each keyword line is "KEYWORD value" (see common/config_reader.h),
 // dispatched through one table.  Text values are trimmed of spaces (most
-// are lower-cased), numbers are ParseInt values checked against their
+// are lower-cased), numbers are ParseInt16Wrapped values checked against their
 // ranges, flags stand alone.  A keyword that takes a value but has none
 // warns and has no effect.
 //

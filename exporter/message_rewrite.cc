@@ -107,7 +107,7 @@ RewrittenText RewriteText(
     block.append(s.sender_line).append("\r");
   }
   block += s.organization_cr;
-  block.append("Lines:").append(gw::NumberText(in.line_count));
+  block.append("Lines:").append(gw::SignPaddedDecimal(in.line_count));
   block.append(empty_line_follows ? "\r" : "\r\r");
   text.insert(at, block);
   text.append(in.signature);

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gw::FirstCharCode(s);
   gw::LastCharCode(s);
 
-  gw::ParseInt(s);
+  gw::ParseInt16Wrapped(s);
   gw::ParseLong(s);
   gw::ParseHex(s);
   uint32_t v = 0;
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzCheck(gw::ParseLong(gw::DecimalText(static_cast<int32_t>(v))) ==
                       static_cast<int32_t>(v),
                   "ParseLong reads DecimalText");
-  gw::NumberText(static_cast<int32_t>(v));
+  gw::SignPaddedDecimal(static_cast<int32_t>(v));
   const int bit = static_cast<int>(v % 64) - 16;
   fuzz::FuzzCheck(gw::BitTest(gw::BitSet(0, bit), bit) == -1 &&
                       gw::BitTest(gw::BitClear(~0u, bit), bit) == 0,

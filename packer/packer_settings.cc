@@ -18,8 +18,8 @@ std::string DirectorySwitch(std::string_view tail, char letter) {
 bool ParseNetNode(std::string_view value, int16_t* net, int16_t* node) {
   int slash = gw::FindChar(value, '/');
   if (slash == 0) return false;
-  *net = gw::ParseInt(value.substr(0, slash - 1));
-  *node = gw::ParseInt(value.substr(slash));
+  *net = gw::ParseInt16Wrapped(value.substr(0, slash - 1));
+  *node = gw::ParseInt16Wrapped(value.substr(slash));
   return true;
 }
 

@@ -167,8 +167,8 @@ bool PackFlaggedBatch(gw::GatewayLog* log, const PackerSettings& s,
     gw::ReportError(log,
                     "Error" + gw::DecimalText(code) + " in calling compressor");
   } else {
-    gw::ReportError(
-        log, "Compression program returned error" + gw::NumberText(code));
+    gw::ReportError(log, "Compression program returned error" +
+                             gw::SignPaddedDecimal(code));
   }
   gw::ReportError(log, "Renaming " + packed + " to " + name);
   if (!host::RenameFile(out + packed, out + name, &err)) {

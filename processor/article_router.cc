@@ -51,7 +51,7 @@ NodeMask RouteArticle(const RoutingTables& t, gw::HeaderStore* headers,
   }
   *new_length = gw::NewArticleLength(lines, headers->count, remaining);
   if (t.verbose) {
-    console->append(" (Len =" + gw::NumberText(*new_length) + ")\r\n");
+    console->append(" (Len =" + gw::SignPaddedDecimal(*new_length) + ")\r\n");
   }
   if (duplicate) {
     if (t.verbose) console->append(kDuplicateNote);

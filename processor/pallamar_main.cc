@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
   int err = 0;
   if (!gw::OpenConfig(s.config_name, &cfg, &err)) {
     host::ConsoleLine();
-    host::ConsoleLine(
-        gw::ErrMessagePrinted(err, "Unable to open configuration file " +
-                                       s.config_name + " - no action taken!"));
+    host::ConsoleLine(gw::ErrMessageSpaceAfterNumber(
+        err, "Unable to open configuration file " + s.config_name +
+                 " - no action taken!"));
     log.exit_code = 4;
     gw::EndProgram(&log);
   }

@@ -2,10 +2,10 @@
 //
 // Each keyword line is "KEYWORD value" (see common/config_reader.h); the
 // keywords are dispatched through one table.  Text values are trimmed of
-// spaces (ADDRESS, ALIAS and LOGFILE are lower-cased), numbers are ParseInt
-// values that take effect only above their floor, flags stand alone.
-// BEGIN_NEWSNODES and BEGIN_NEWSGROUPS hand the following lines to the block
-// readers of the node and newsgroup tables, up to the block's "end" line.
+// spaces (ADDRESS, ALIAS and LOGFILE are lower-cased), numbers are
+// ParseInt16Wrapped values that take effect only above their floor, flags stand
+// alone. BEGIN_NEWSNODES and BEGIN_NEWSGROUPS hand the following lines to the
+// block readers of the node and newsgroup tables, up to the block's "end" line.
 //
 // Warnings (unrecognized statements, bad month names, bad block lines, a
 // keyword without its value) are reported through the log as they are met

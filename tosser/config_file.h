@@ -3,8 +3,8 @@
 // Each keyword line is "KEYWORD value" (common/config_reader.h), dispatched
 // through one table.  Text values are trimmed of spaces; ALIAS and LOGFILE
 // are lower-cased; BADMSG and MAILPATH get a path separator appended when
-// they lack one; numbers are ParseInt values that take effect only past
-// their floors; addresses are zone:net/node.point with any domain ignored;
+// they lack one; numbers are ParseInt16Wrapped values that take effect only
+// past their floors; addresses are zone:net/node.point with any domain ignored;
 // flags stand alone.  A keyword that takes a value but has none is warned
 // about and has no effect.
 //

@@ -38,7 +38,7 @@ void StartArticle(TossRun* run, const gw::BatchEvent& ev) {
     to = &s.mail_to_address;
     h.attribute = s.mail_attrib;
   } else {
-    a.announced_length = gw::NumberText(ev.length);
+    a.announced_length = gw::SignPaddedDecimal(ev.length);
     gw::FillField(&h.fromName, ' ');
     gw::SetField(&h.toName, "All");
     h.attribute = s.set_local ? gw::kAttrSent | gw::kAttrLocal : gw::kAttrSent;

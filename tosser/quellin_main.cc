@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   int err = 0;
   if (!gw::OpenConfig(s.config_name, &cfg, &err)) {
     host::ConsoleLine();
-    host::ConsoleLine(gw::ErrMessagePrinted(
+    host::ConsoleLine(gw::ErrMessageSpaceAfterNumber(
         err, "Unable to open configuration file " + s.config_name));
     log.exit_code = 4;
     gw::EndProgram(&log);
