@@ -66,56 +66,56 @@ int NameNumber(std::string_view name) {
 
 void StoredMessageHeader::EncodeTo(std::string* dst) const {
   dst->reserve(dst->size() + kEncodedLength);
-  PutField(dst, fromName);
-  PutField(dst, toName);
+  PutField(dst, from_name);
+  PutField(dst, to_name);
   PutField(dst, subject);
-  PutField(dst, dateTime);
-  PutWord(dst, timesRead);
-  PutWord(dst, destNode);
-  PutWord(dst, origNode);
+  PutField(dst, date_time);
+  PutWord(dst, times_read);
+  PutWord(dst, dest_node);
+  PutWord(dst, orig_node);
   PutWord(dst, cost);
-  PutWord(dst, origNet);
-  PutWord(dst, destNet);
-  PutWord(dst, destZone);
-  PutWord(dst, origZone);
-  PutWord(dst, destPoint);
-  PutWord(dst, origPoint);
-  PutWord(dst, replyTo);
+  PutWord(dst, orig_net);
+  PutWord(dst, dest_net);
+  PutWord(dst, dest_zone);
+  PutWord(dst, orig_zone);
+  PutWord(dst, dest_point);
+  PutWord(dst, orig_point);
+  PutWord(dst, reply_to);
   PutWord(dst, attribute);
-  PutWord(dst, nextReply);
+  PutWord(dst, next_reply);
 }
 
 bool StoredMessageHeader::DecodeFrom(std::string_view src) {
   if (src.size() < kEncodedLength) return false;
-  GetField(&src, &fromName);
-  GetField(&src, &toName);
+  GetField(&src, &from_name);
+  GetField(&src, &to_name);
   GetField(&src, &subject);
-  GetField(&src, &dateTime);
-  timesRead = GetWord(&src);
-  destNode = GetWord(&src);
-  origNode = GetWord(&src);
+  GetField(&src, &date_time);
+  times_read = GetWord(&src);
+  dest_node = GetWord(&src);
+  orig_node = GetWord(&src);
   cost = GetWord(&src);
-  origNet = GetWord(&src);
-  destNet = GetWord(&src);
-  destZone = GetWord(&src);
-  origZone = GetWord(&src);
-  destPoint = GetWord(&src);
-  origPoint = GetWord(&src);
-  replyTo = GetWord(&src);
+  orig_net = GetWord(&src);
+  dest_net = GetWord(&src);
+  dest_zone = GetWord(&src);
+  orig_zone = GetWord(&src);
+  dest_point = GetWord(&src);
+  orig_point = GetWord(&src);
+  reply_to = GetWord(&src);
   attribute = GetWord(&src);
-  nextReply = GetWord(&src);
+  next_reply = GetWord(&src);
   return true;
 }
 
 void CopyAddresses(const StoredMessageHeader& from, StoredMessageHeader* to) {
-  to->destNode = from.destNode;
-  to->origNode = from.origNode;
-  to->origNet = from.origNet;
-  to->destNet = from.destNet;
-  to->destZone = from.destZone;
-  to->origZone = from.origZone;
-  to->destPoint = from.destPoint;
-  to->origPoint = from.origPoint;
+  to->dest_node = from.dest_node;
+  to->orig_node = from.orig_node;
+  to->orig_net = from.orig_net;
+  to->dest_net = from.dest_net;
+  to->dest_zone = from.dest_zone;
+  to->orig_zone = from.orig_zone;
+  to->dest_point = from.dest_point;
+  to->orig_point = from.orig_point;
 }
 
 std::string MessageFileName(std::string_view directory, int number) {
@@ -173,14 +173,14 @@ StoredMessageHeader HighWaterMarkHeader(std::string_view program,
                                         std::string_view month_string,
                                         const host::LocalTime& now) {
   StoredMessageHeader h;
-  SetField(&h.fromName, program);
-  SetField(&h.toName, program);
+  SetField(&h.from_name, program);
+  SetField(&h.to_name, program);
   SetField(&h.subject, std::string(program) + std::string(kHighWaterSubject));
-  h.dateTime = NowDateField(month_string, now);
+  h.date_time = NowDateField(month_string, now);
   CopyAddresses(addresses, &h);
-  h.replyTo = 1;
+  h.reply_to = 1;
   h.attribute = kAttrSent;
-  h.nextReply = 1;
+  h.next_reply = 1;
   return h;
 }
 

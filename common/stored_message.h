@@ -5,16 +5,16 @@
 // then the text, lines ended by a single CR, with no NUL after the text.
 // Header layout, no gaps, words little-endian signed 16-bit:
 //
-//   offset size field        offset size field
-//        0   36 fromName        174    2 destNet
-//       36   36 toName          176    2 destZone
-//       72   72 subject         178    2 origZone
-//      144   20 dateTime        180    2 destPoint
-//      164    2 timesRead       182    2 origPoint
-//      166    2 destNode        184    2 replyTo
-//      168    2 origNode        186    2 attribute
-//      170    2 cost            188    2 nextReply
-//      172    2 origNet
+//   offset size field         offset size field
+//        0   36 from_name        174    2 dest_net
+//       36   36 to_name          176    2 dest_zone
+//       72   72 subject          178    2 orig_zone
+//      144   20 date_time        180    2 dest_point
+//      164    2 times_read       182    2 orig_point
+//      166    2 dest_node        184    2 reply_to
+//      168    2 orig_node        186    2 attribute
+//      170    2 cost             188    2 next_reply
+//      172    2 orig_net
 //
 // Text fields are kept as the raw bytes of their full width: a value
 // followed by NUL bytes, a value as long as the field without any NUL, or
@@ -22,7 +22,7 @@
 // spaces, and writes 20 spaces as the date of an article without one).
 //
 // An echo area reserves 1.MSG for the high-water mark: a message whose
-// replyTo (or nextReply) word records how far the exporter has got; real
+// reply_to (or next_reply) word records how far the exporter has got; real
 // messages start at 2.MSG.  The netmail area has no high-water mark and is
 // numbered from 1.
 //
@@ -64,23 +64,23 @@ struct StoredMessageHeader {
   static constexpr size_t kSubjectLength = 72;
   static constexpr size_t kDateLength = 20;
 
-  std::array<char, kNameLength> fromName{};
-  std::array<char, kNameLength> toName{};
+  std::array<char, kNameLength> from_name{};
+  std::array<char, kNameLength> to_name{};
   std::array<char, kSubjectLength> subject{};
-  std::array<char, kDateLength> dateTime{};
-  int16_t timesRead = 0;
-  int16_t destNode = 0;
-  int16_t origNode = 0;
+  std::array<char, kDateLength> date_time{};
+  int16_t times_read = 0;
+  int16_t dest_node = 0;
+  int16_t orig_node = 0;
   int16_t cost = 0;
-  int16_t origNet = 0;
-  int16_t destNet = 0;
-  int16_t destZone = 0;
-  int16_t origZone = 0;
-  int16_t destPoint = 0;
-  int16_t origPoint = 0;
-  int16_t replyTo = 0;
+  int16_t orig_net = 0;
+  int16_t dest_net = 0;
+  int16_t dest_zone = 0;
+  int16_t orig_zone = 0;
+  int16_t dest_point = 0;
+  int16_t orig_point = 0;
+  int16_t reply_to = 0;
   int16_t attribute = 0;
-  int16_t nextReply = 0;
+  int16_t next_reply = 0;
 
   // Appends exactly kEncodedLength bytes to *dst.
   void EncodeTo(std::string* dst) const;
@@ -143,7 +143,7 @@ std::array<char, StoredMessageHeader::kDateLength> NowDateField(
 // The header of a fresh high-water-mark message made by `program` ("Pallamar
 // Quellin", "Pallamar Ferrit"): from and to the program, subject the program
 // and " High Water Mark Stored Here", the date of `now`, the address words of
-// `addresses`, replyTo 1, attribute sent, nextReply 1, all else 0.
+// `addresses`, reply_to 1, attribute sent, next_reply 1, all else 0.
 StoredMessageHeader HighWaterMarkHeader(std::string_view program,
                                         const StoredMessageHeader& addresses,
                                         std::string_view month_string,

@@ -35,14 +35,14 @@ std::string Le(int v) {
 // The address words of the article whose tossing creates the mark.
 StoredMessageHeader Addresses() {
   StoredMessageHeader h;
-  h.destNode = 12;
-  h.origNode = 13;
-  h.origNet = 250;
-  h.destNet = 251;
-  h.destZone = 2;
-  h.origZone = 3;
-  h.destPoint = 4;
-  h.origPoint = 5;
+  h.dest_node = 12;
+  h.orig_node = 13;
+  h.orig_net = 250;
+  h.dest_net = 251;
+  h.dest_zone = 2;
+  h.orig_zone = 3;
+  h.dest_point = 4;
+  h.orig_point = 5;
   return h;
 }
 
@@ -64,23 +64,23 @@ HighWaterMarkResult Ensure(const std::string& dir, int* err) {
 
 TEST(StoredMessageHeaderTest, EncodesFieldByField) {
   StoredMessageHeader h;
-  SetField(&h.fromName, "John Doe");
-  SetField(&h.toName, std::string(40, 'T'));  // cut to 36, no NUL
+  SetField(&h.from_name, "John Doe");
+  SetField(&h.to_name, std::string(40, 'T'));  // cut to 36, no NUL
   FillField(&h.subject, ' ');
-  FillField(&h.dateTime, ' ');
-  h.timesRead = 1;
-  h.destNode = 2;
-  h.origNode = -3;
+  FillField(&h.date_time, ' ');
+  h.times_read = 1;
+  h.dest_node = 2;
+  h.orig_node = -3;
   h.cost = 0x1234;
-  h.origNet = 5;
-  h.destNet = 6;
-  h.destZone = 7;
-  h.origZone = 8;
-  h.destPoint = 9;
-  h.origPoint = 10;
-  h.replyTo = 32767;
+  h.orig_net = 5;
+  h.dest_net = 6;
+  h.dest_zone = 7;
+  h.orig_zone = 8;
+  h.dest_point = 9;
+  h.orig_point = 10;
+  h.reply_to = 32767;
   h.attribute = kAttrSent | kAttrLocal;
-  h.nextReply = -32768;
+  h.next_reply = -32768;
   const std::string expected = Padded("John Doe", 36) + std::string(36, 'T') +
                                std::string(72, ' ') + std::string(20, ' ') +
                                Le(1) + Le(2) + Le(-3) + Le(0x1234) + Le(5) +
@@ -97,10 +97,10 @@ TEST(StoredMessageHeaderTest, EncodesFieldByField) {
   std::string again;
   back.EncodeTo(&again);
   EXPECT_EQ(expected, again);
-  EXPECT_EQ("John Doe", FieldText(back.fromName));
-  EXPECT_EQ(std::string(36, 'T'), FieldText(back.toName));
-  EXPECT_EQ(-3, back.origNode);
-  EXPECT_EQ(-32768, back.nextReply);
+  EXPECT_EQ("John Doe", FieldText(back.from_name));
+  EXPECT_EQ(std::string(36, 'T'), FieldText(back.to_name));
+  EXPECT_EQ(-3, back.orig_node);
+  EXPECT_EQ(-32768, back.next_reply);
   EXPECT_FALSE(back.DecodeFrom(expected.substr(0, 189)));
 }
 
@@ -160,7 +160,7 @@ TEST(StoredMessageTest, EmptyEchoArea) {
             CreateMessage(dir, highest + 1, 2, &f, &number));
   EXPECT_EQ(2, number);
   StoredMessageHeader h;
-  SetField(&h.fromName, "A");
+  SetField(&h.from_name, "A");
   ASSERT_TRUE(WriteHeader(&f, h, &err));
   ASSERT_TRUE(host::Write(&f, "Hello\r", &err));
   ASSERT_TRUE(host::Close(&f, &err));

@@ -105,8 +105,8 @@ bool OpenHighWaterMark(std::string_view directory,
     failure->message = gw::ErrMessage(err, "Can't open file " + mark->path);
     return false;
   }
-  mark->slots[0] = header.replyTo;
-  mark->slots[1] = header.nextReply;
+  mark->slots[0] = header.reply_to;
+  mark->slots[1] = header.next_reply;
   return true;
 }
 
@@ -151,7 +151,7 @@ Selection SelectMessage(const AreaEntry& area, int n, int max_length,
     return Selection::kSkip;
   }
   std::string author = gw::Trim(gw::AddressSafe(
-      std::string_view(header.fromName.data(), header.fromName.size())));
+      std::string_view(header.from_name.data(), header.from_name.size())));
   if (author.empty()) return Selection::kSkip;
   message->file = file;
   message->path = path;

@@ -63,7 +63,7 @@ std::string DateLine(const ExporterConfig& config,
                      const host::LocalTime& now) {
   std::string seconds;
   int32_t stamp =
-      gw::FidoDateToMinutes(FieldView(header.dateTime), now, &seconds);
+      gw::FidoDateToMinutes(FieldView(header.date_time), now, &seconds);
   stamp += config.settings.time_offset;
   return "Date: " + gw::MinutesToRfcDate(stamp, config.month_string) + seconds +
          " " + config.settings.time_zone;

@@ -32,7 +32,7 @@ ExportMessage Message(const std::string& subject = "Hello",
                       const std::string& author = "John  Smith") {
   ExportMessage m;
   gw::SetField(&m.header.subject, subject);
-  gw::SetField(&m.header.dateTime, "05 Mar 93  14:22:05");
+  gw::SetField(&m.header.date_time, "05 Mar 93  14:22:05");
   m.author = author;
   m.newsgroup = "comp.dos";
   return m;
@@ -299,7 +299,7 @@ TEST(ArticleConvertTest, DateLinesTable) {
     cfg.settings.time_offset = static_cast<int16_t>(c.offset);
     cfg.settings.time_zone = c.zone;
     gw::StoredMessageHeader h;
-    gw::SetField(&h.dateTime, c.field);
+    gw::SetField(&h.date_time, c.field);
     EXPECT_EQ(DateLine(cfg, h, kNow), c.want) << c.field;
   }
 }
@@ -318,10 +318,10 @@ TEST(ArticleConvertTest, AddressFormTable) {
 std::string MessageBytes(const std::string& subject, const std::string& text,
                          int reply_to = 0) {
   gw::StoredMessageHeader h;
-  gw::SetField(&h.fromName, "John Smith");
+  gw::SetField(&h.from_name, "John Smith");
   gw::SetField(&h.subject, subject);
-  gw::SetField(&h.dateTime, "05 Mar 93  14:22:05");
-  h.replyTo = static_cast<int16_t>(reply_to);
+  gw::SetField(&h.date_time, "05 Mar 93  14:22:05");
+  h.reply_to = static_cast<int16_t>(reply_to);
   std::string out;
   h.EncodeTo(&out);
   return out + text;

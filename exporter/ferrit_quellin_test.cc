@@ -52,11 +52,11 @@ TEST(FerritQuellinTest, ReplyToATossedArticleIsThreadedToIt) {
   ASSERT_TRUE(parent.DecodeFrom(tossed));
 
   gw::StoredMessageHeader reply;
-  gw::SetField(&reply.fromName, "Board User");
-  gw::SetField(&reply.toName, "Far Poster");
+  gw::SetField(&reply.from_name, "Board User");
+  gw::SetField(&reply.to_name, "Far Poster");
   gw::SetField(&reply.subject, "Re: " + gw::FieldText(parent.subject));
-  gw::SetField(&reply.dateTime, "06 Mar 93  09:00:00");
-  reply.replyTo = 2;
+  gw::SetField(&reply.date_time, "06 Mar 93  09:00:00");
+  reply.reply_to = 2;
   std::string bytes;
   reply.EncodeTo(&bytes);
   bytes += "%R\rListen to it again.\r";

@@ -71,13 +71,13 @@ struct Msg {
 
 gw::StoredMessageHeader HeaderOf(const Msg& m) {
   gw::StoredMessageHeader h;
-  gw::SetField(&h.fromName, m.from);
-  gw::SetField(&h.toName, m.to);
+  gw::SetField(&h.from_name, m.from);
+  gw::SetField(&h.to_name, m.to);
   gw::SetField(&h.subject, m.subject);
-  gw::SetField(&h.dateTime, m.date);
-  h.replyTo = m.reply_to;
+  gw::SetField(&h.date_time, m.date);
+  h.reply_to = m.reply_to;
   h.attribute = m.attribute;
-  h.nextReply = m.next_reply;
+  h.next_reply = m.next_reply;
   return h;
 }
 
@@ -92,7 +92,7 @@ std::string MsgBytes(const Msg& m) { return MsgBytes(HeaderOf(m), m.text); }
 // The header an exported message is rewritten with.
 gw::StoredMessageHeader Sent(const Msg& m) {
   gw::StoredMessageHeader h = HeaderOf(m);
-  gw::SetField(&h.toName, "All");
+  gw::SetField(&h.to_name, "All");
   h.attribute |= gw::kAttrSent;
   return h;
 }
@@ -237,17 +237,18 @@ TEST(FerritTest, LocalMessageGoesOutAndIsRewritten) {
   const std::string mark = b.Get("a", 1);
   gw::StoredMessageHeader h;
   ASSERT_TRUE(h.DecodeFrom(mark));
-  EXPECT_EQ(gw::FieldText(h.fromName), "Pallamar Ferrit");
-  EXPECT_EQ(gw::FieldText(h.toName), "Pallamar Ferrit");
+  EXPECT_EQ(gw::FieldText(h.from_name), "Pallamar Ferrit");
+  EXPECT_EQ(gw::FieldText(h.to_name), "Pallamar Ferrit");
   EXPECT_EQ(gw::FieldText(h.subject),
             "Pallamar Ferrit High Water Mark Stored Here");
   EXPECT_TRUE(std::regex_match(
-      gw::FieldText(h.dateTime),
-      std::regex("[0-9]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
-  EXPECT_EQ(h.dateTime[18], '\0');
-  EXPECT_EQ(h.dateTime[19], ' ');
-  EXPECT_EQ(h.replyTo, 2);
-  EXPECT_EQ(h.nextReply, 1);
+      gw::FieldText(h.date_time),
+      std::regex(
+          "[0-9]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
+  EXPECT_EQ(h.date_time[18], '\0');
+  EXPECT_EQ(h.date_time[19], ' ');
+  EXPECT_EQ(h.reply_to, 2);
+  EXPECT_EQ(h.next_reply, 1);
   EXPECT_EQ(h.attribute, gw::kAttrSent);
   EXPECT_EQ(mark.substr(190),
             "Please ignore this message - it contains the High Water Mark "
@@ -506,7 +507,7 @@ TEST(FerritTest, ReplyIsThreadedToItsParent) {
   EXPECT_EQ(MaskIds(b.Get("a", 3)), MsgBytes(Sent(reply), text));
   // The copy in comp.b's area, reply links cleared.
   gw::StoredMessageHeader copy = Sent(reply);
-  copy.replyTo = 0;
+  copy.reply_to = 0;
   EXPECT_EQ(MaskIds(b.Get("b", 2)), MsgBytes(copy, text));
 }
 
@@ -700,8 +701,8 @@ TEST(FerritTest, CrosspostIsCopiedIntoTheOtherAreas) {
   const std::string text = MaskIds(b.Get("a", 3)).substr(190);
   EXPECT_EQ(text.find("Newsgroups: comp.a, comp.b,comp.x , comp.c\r"), 0u);
   gw::StoredMessageHeader copy = Sent(reply);
-  copy.replyTo = 0;
-  copy.nextReply = 0;
+  copy.reply_to = 0;
+  copy.next_reply = 0;
   EXPECT_EQ(MaskIds(b.Get("b", 4)), MsgBytes(copy, text));
   EXPECT_EQ(MaskIds(b.Get("c", 2)), MsgBytes(copy, text));
   EXPECT_EQ(b.Get("b", 2), MsgBytes(tossed));

@@ -116,7 +116,7 @@ RewrittenText RewriteText(
 
 gw::StoredMessageHeader RewrittenHeader(const gw::StoredMessageHeader& h) {
   gw::StoredMessageHeader r = h;
-  gw::SetField(&r.toName, "All");
+  gw::SetField(&r.to_name, "All");
   r.attribute = static_cast<int16_t>(r.attribute | gw::kAttrSent);
   return r;
 }
@@ -215,8 +215,8 @@ void CopyToAreas(const CopyContext& c, std::string_view current_newsgroup,
                  std::string_view newsgroups,
                  const gw::StoredMessageHeader& header, std::string_view text) {
   gw::StoredMessageHeader copy = header;
-  copy.replyTo = 0;
-  copy.nextReply = 0;
+  copy.reply_to = 0;
+  copy.next_reply = 0;
   std::string bytes;
   copy.EncodeTo(&bytes);
   bytes += text;

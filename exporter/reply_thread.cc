@@ -123,8 +123,8 @@ ParentData ParentFromText(std::string_view parent_subject_field,
 ParentData FindParent(const gw::StoredMessageHeader& reply,
                       std::string_view reply_subject,
                       std::string_view directory) {
-  if (reply.replyTo <= 1) return {};
-  std::string path = gw::MessageFileName(directory, reply.replyTo);
+  if (reply.reply_to <= 1) return {};
+  std::string path = gw::MessageFileName(directory, reply.reply_to);
   if (host::FileMissing(path)) return {};
   host::File f;
   int err = 0;

@@ -102,7 +102,7 @@ std::string MessageFile(const std::string& subject, const std::string& text,
                         int reply_to = 0) {
   gw::StoredMessageHeader h;
   gw::SetField(&h.subject, subject);
-  h.replyTo = reply_to;
+  h.reply_to = reply_to;
   std::string out;
   h.EncodeTo(&out);
   return out + text;
@@ -122,7 +122,7 @@ TEST(ReplyThreadTest, FindParentTable) {
                         {6, false}, {5, true},  {7, false}};
   for (const Case& c : cases) {
     gw::StoredMessageHeader reply;
-    reply.replyTo = c.reply_to;
+    reply.reply_to = c.reply_to;
     EXPECT_EQ(FindParent(reply, "Re: Modems", area).has_parent, c.has_parent)
         << c.reply_to;
   }

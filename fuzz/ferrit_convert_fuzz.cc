@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ferrit::ExportMessage msg;
   gw::SetField(&msg.header.subject, fields[1]);
-  gw::SetField(&msg.header.dateTime, "05 Mar 93  14:22:05");
+  gw::SetField(&msg.header.date_time, "05 Mar 93  14:22:05");
   // The area walk hands over the from-field made address-safe and trimmed.
   msg.author = gw::Trim(gw::AddressSafe(fields[2]));
   msg.newsgroup = "comp.dos";

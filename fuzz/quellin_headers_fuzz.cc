@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quellin::TosserArticle article;
   quellin::ResetArticle(&article, (flags & 1) ? quellin::ArticleKind::kMail
                                               : quellin::ArticleKind::kNews);
-  gw::FillField(&article.header.fromName, ' ');
+  gw::FillField(&article.header.from_name, ' ');
   article.headers = &store;
   std::string shown;
   quellin::ConvertHeaders(rules, &article, &shown);
@@ -97,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::FuzzCheck(joined == in, "a Path line refolds");
     }
   }
-  fuzz::FuzzCheck(TextWithNul(article.header.fromName, 35), "fromName NUL");
-  fuzz::FuzzCheck(article.header.toName[35] == '\0', "toName NUL");
+  fuzz::FuzzCheck(TextWithNul(article.header.from_name, 35), "from_name NUL");
+  fuzz::FuzzCheck(article.header.to_name[35] == '\0', "to_name NUL");
   fuzz::FuzzCheck(TextWithNul(article.header.subject, 71), "subject NUL");
-  fuzz::FuzzCheck(TextWithNul(article.header.dateTime, 19), "dateTime NUL");
+  fuzz::FuzzCheck(TextWithNul(article.header.date_time, 19), "date_time NUL");
   return 0;
 }

@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       encoded == bytes.substr(0, gw::StoredMessageHeader::kEncodedLength),
       "encode after decode gives the same bytes");
 
-  fuzz::FuzzCheck(gw::FieldText(header.fromName).size() <=
+  fuzz::FuzzCheck(gw::FieldText(header.from_name).size() <=
                       gw::StoredMessageHeader::kNameLength,
                   "field text within its field");
   gw::FieldText(header.subject);
-  gw::FieldText(header.dateTime);
+  gw::FieldText(header.date_time);
   gw::StoredMessageHeader copy;
   gw::CopyAddresses(header, &copy);
   const std::string_view rest =

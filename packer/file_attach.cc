@@ -86,14 +86,14 @@ gw::StoredMessageHeader FileAttachHeader(const PackerSettings& settings,
                                          int16_t node,
                                          const host::LocalTime& now) {
   gw::StoredMessageHeader h;
-  gw::SetField(&h.fromName, "Satchet");
-  gw::SetField(&h.toName, "Sysop");
+  gw::SetField(&h.from_name, "Satchet");
+  gw::SetField(&h.to_name, "Sysop");
   gw::SetField(&h.subject, AttachPath(archive));
-  h.dateTime = gw::NowDateField(settings.month_string, now);
-  h.destNode = node;
-  h.destNet = net;
-  h.origNode = settings.own_node;
-  h.origNet = settings.own_net;
+  h.date_time = gw::NowDateField(settings.month_string, now);
+  h.dest_node = node;
+  h.dest_net = net;
+  h.orig_node = settings.own_node;
+  h.orig_net = settings.own_net;
   h.attribute = kAttachAttribute;
   return h;
 }

@@ -6,8 +6,8 @@
 // N.MSG in the netmail directory, N one above the highest number there (or
 // the next free number above it), holding only the 190-byte header (see
 // common/stored_message.h):
-//   fromName "Satchet", toName "Sysop", subject the archive path,
-//   dateTime now ("dd Mon yy hh:mm:ss", NUL, space),
+//   from_name "Satchet", to_name "Sysop", subject the archive path,
+//   date_time now ("dd Mon yy hh:mm:ss", NUL, space),
 //   dest net/node the receiving node, orig net/node our own,
 //   attribute 0x0191 (private, file attached, kill when sent, local),
 //   every other field 0.

@@ -464,15 +464,15 @@ std::string ExpectedAttach(const std::string& subject) {
   text("Sysop", 36);
   text(subject, 72);
   h += std::string(20, '?');            // date
-  word(0);                              // timesRead
-  word(5);                              // destNode
-  word(12);                             // origNode
+  word(0);                              // times_read
+  word(5);                              // dest_node
+  word(12);                             // orig_node
   word(0);                              // cost
-  word(250);                            // origNet
-  word(250);                            // destNet
-  for (int i = 0; i < 5; ++i) word(0);  // zones, points, replyTo
+  word(250);                            // orig_net
+  word(250);                            // dest_net
+  for (int i = 0; i < 5; ++i) word(0);  // zones, points, reply_to
   word(0x0191);                         // attribute
-  word(0);                              // nextReply
+  word(0);                              // next_reply
   return h;
 }
 

@@ -47,11 +47,11 @@ Disposal ApplyHeader(const HeaderRules& rules, std::string_view line,
     return Disposal::kKeep;
   }
   if (keyword == "DATE:") {
-    gw::SetField(&a->header.dateTime, ConvertedDate(value, rules));
+    gw::SetField(&a->header.date_time, ConvertedDate(value, rules));
     return Disposal::kKeep;
   }
   if (keyword == "FROM:") {
-    if (news) gw::SetField(&a->header.fromName, SenderName(value));
+    if (news) gw::SetField(&a->header.from_name, SenderName(value));
     return Disposal::kKeep;
   }
   if (keyword == "NEWSGROUPS:") {
@@ -77,7 +77,7 @@ Disposal ApplyHeader(const HeaderRules& rules, std::string_view line,
   if (keyword == "TO:" || keyword == "CC:" || keyword == "APPARENTLY-TO:") {
     if (!news && (keyword == "TO:" || !a->to_name_found)) {
       SetRecipient(value, rules.aliases ? *rules.aliases : NoAliases(),
-                   &a->header.toName, &a->to_name_found);
+                   &a->header.to_name, &a->to_name_found);
     }
     return Disposal::kKeep;
   }

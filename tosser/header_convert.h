@@ -2,21 +2,21 @@
 // messages tossed from it.
 //
 // Each header line (unfolded, as the article reader hands it over) is read
-// once.  It may fill fields of the message header (fromName, toName,
-// subject, dateTime), give the article's newsgroups, path and cancel state,
+// once.  It may fill fields of the message header (from_name, to_name,
+// subject, date_time), give the article's newsgroups, path and cancel state,
 // and is then either kept for the message text or dropped.  The keyword is
 // the text before the line's first space, compared in upper case with its
 // colon; the value is the text after that space without leading spaces.
 //
 //   Control:   news: "cancel " (any case) at the start marks a cancel  kept
-//   Date:      dateTime, in local time                                 kept
-//   From:      news: fromName                                          kept
+//   Date:      date_time, in local time                                kept
+//   From:      news: from_name                                         kept
 //   Newsgroups: news: the newsgroups, lower case                       kept
 //   Path:      the path, lower case               kept with KEEPPATH, folded
 //   Received:                                  kept with KEEPRECEIVED only
 //   Subject:   subject, 71 bytes                  kept with KEEPSUBJECT or
 //                                                 when 72 bytes or longer
-//   To:, Cc:, Apparently-To:   mail: toName                           kept
+//   To:, Cc:, Apparently-To:   mail: to_name                          kept
 //   Distribution: Expires: Followup-To: Keywords: Lines: Message-ID:
 //   Organization: Posted: References: Reply-To: Sender: Summary:
 //                                                  kept, folded at spaces
@@ -60,8 +60,8 @@ HeaderRules MakeHeaderRules(const TosserConfig& config,
 
 // Converts one header line of `article` in place: it becomes the text to
 // write (ending with a carriage return, folded lines holding inner ones) or
-// "" when it is dropped.  Fills the article's message header (fromName,
-// toName, subject, dateTime), newsgroups, path, cancel and to-name flags.
+// "" when it is dropped.  Fills the article's message header (from_name,
+// to_name, subject, date_time), newsgroups, path, cancel and to-name flags.
 // A Newsgroups line of a news article is appended to *shown (when given),
 // for the verbose console line that the article's length completes.
 void ConvertHeaderLine(const HeaderRules& rules, std::string* line,
@@ -71,7 +71,7 @@ void ConvertHeaderLine(const HeaderRules& rules, std::string* line,
 void ConvertHeaders(const HeaderRules& rules, TosserArticle* article,
                     std::string* shown);
 
-// The dateTime text of a Date value: "07 Mar 93  14:02:33", local time.
+// The date_time text of a Date value: "07 Mar 93  14:02:33", local time.
 std::string ConvertedDate(std::string_view value, const HeaderRules& rules);
 
 // Splits a kept Path line after "!" marks; a continuation is one space and

@@ -101,9 +101,9 @@ TEST(HeaderConvertTest, WhatNewsAndMailTake) {
   Rules news(ArticleKind::kNews);
   news.aliases = &aliases;
   Converted n = Convert(news, kArticle);
-  EXPECT_EQ("John Smith", gw::FieldText(n.article.header.fromName));
+  EXPECT_EQ("John Smith", gw::FieldText(n.article.header.from_name));
   EXPECT_EQ(std::string(36, '\0'),
-            std::string(n.article.header.toName.data(), 36));
+            std::string(n.article.header.to_name.data(), 36));
   EXPECT_EQ("comp.lang.c,alt.test", n.article.newsgroups);
   EXPECT_EQ("Newsgroups: Comp.Lang.C,alt.test", n.shown);
   EXPECT_TRUE(n.article.cancel);
@@ -112,8 +112,8 @@ TEST(HeaderConvertTest, WhatNewsAndMailTake) {
   mail.kind = ArticleKind::kMail;
   Converted m = Convert(mail, kArticle);
   EXPECT_EQ(std::string(36, '\0'),
-            std::string(m.article.header.fromName.data(), 36));
-  EXPECT_EQ("Jane Doe", gw::FieldText(m.article.header.toName));
+            std::string(m.article.header.from_name.data(), 36));
+  EXPECT_EQ("Jane Doe", gw::FieldText(m.article.header.to_name));
   EXPECT_TRUE(m.article.to_name_found);
   EXPECT_EQ("", m.article.newsgroups);
   EXPECT_EQ("", m.shown);
@@ -185,7 +185,7 @@ TEST(HeaderConvertTest, DateThroughTheTimeOffset) {
     r.time_offset = c.offset;
     if (c.month_string != nullptr) r.month_string = c.month_string;
     const Converted out = Convert(r, {std::string("Date: ") + c.value});
-    EXPECT_EQ(c.field, std::string(out.article.header.dateTime.data(), 20))
+    EXPECT_EQ(c.field, std::string(out.article.header.date_time.data(), 20))
         << c.value;
   }
 }
@@ -317,7 +317,7 @@ TEST(HeaderConvertTest, RecipientLinesOfMail) {
   };
   for (const auto& c : cases) {
     const Converted out = Convert(r, c.lines);
-    EXPECT_EQ(c.to_name, gw::FieldText(out.article.header.toName))
+    EXPECT_EQ(c.to_name, gw::FieldText(out.article.header.to_name))
         << (c.lines.empty() ? "" : c.lines[0]);
   }
 }

@@ -32,25 +32,25 @@ void StartArticle(TossRun* run, const gw::BatchEvent& ev) {
   const gw::FidoAddress* from = &s.own_address;
   const gw::FidoAddress* to = &s.own_address;
   if (ev.mail) {
-    gw::SetField(&h.fromName, s.mail_from);
-    gw::FillField(&h.toName, '\0');
+    gw::SetField(&h.from_name, s.mail_from);
+    gw::FillField(&h.to_name, '\0');
     from = &s.mail_from_address;
     to = &s.mail_to_address;
     h.attribute = s.mail_attrib;
   } else {
     a.announced_length = gw::SignPaddedDecimal(ev.length);
-    gw::FillField(&h.fromName, ' ');
-    gw::SetField(&h.toName, "All");
+    gw::FillField(&h.from_name, ' ');
+    gw::SetField(&h.to_name, "All");
     h.attribute = s.set_local ? gw::kAttrSent | gw::kAttrLocal : gw::kAttrSent;
   }
-  h.origZone = from->zone;
-  h.origNet = from->net;
-  h.origNode = from->node;
-  h.origPoint = from->point;
-  h.destZone = to->zone;
-  h.destNet = to->net;
-  h.destNode = to->node;
-  h.destPoint = to->point;
+  h.orig_zone = from->zone;
+  h.orig_net = from->net;
+  h.orig_node = from->node;
+  h.orig_point = from->point;
+  h.dest_zone = to->zone;
+  h.dest_net = to->net;
+  h.dest_node = to->node;
+  h.dest_point = to->point;
 }
 
 // The headers are complete: convert them, choose the targets and begin the

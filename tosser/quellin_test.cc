@@ -76,18 +76,18 @@ struct Message {
   std::string text;
   std::string Bytes() const {
     gw::StoredMessageHeader h;
-    gw::SetField(&h.fromName, from);
-    gw::SetField(&h.toName, to);
+    gw::SetField(&h.from_name, from);
+    gw::SetField(&h.to_name, to);
     gw::SetField(&h.subject, subject);
-    gw::SetField(&h.dateTime, date);
-    h.origZone = orig.zone;
-    h.origNet = orig.net;
-    h.origNode = orig.node;
-    h.origPoint = orig.point;
-    h.destZone = dest.zone;
-    h.destNet = dest.net;
-    h.destNode = dest.node;
-    h.destPoint = dest.point;
+    gw::SetField(&h.date_time, date);
+    h.orig_zone = orig.zone;
+    h.orig_net = orig.net;
+    h.orig_node = orig.node;
+    h.orig_point = orig.point;
+    h.dest_zone = dest.zone;
+    h.dest_net = dest.net;
+    h.dest_node = dest.node;
+    h.dest_point = dest.point;
     h.attribute = attribute;
     std::string bytes;
     h.EncodeTo(&bytes);
@@ -198,9 +198,9 @@ TEST(QuellinTest, TwoArticlesIntoTwoAreasWithHighWaterMarks) {
     const std::string hwm = b.File(std::string(area) + "/1.msg");
     gw::StoredMessageHeader h;
     ASSERT_TRUE(h.DecodeFrom(hwm));
-    EXPECT_EQ(Pad("Pallamar Quellin", 36), Field(h.fromName));
-    EXPECT_EQ(1, h.replyTo);
-    EXPECT_EQ(234, h.origNet);
+    EXPECT_EQ(Pad("Pallamar Quellin", 36), Field(h.from_name));
+    EXPECT_EQ(1, h.reply_to);
+    EXPECT_EQ(234, h.orig_net);
     EXPECT_EQ(
         "Please ignore this message - it contains the High Water Mark "
         "created by\rPallamar Quellin MS-DOS v0.83\r\r",
@@ -374,9 +374,9 @@ TEST(QuellinTest, SenderNamesAndDates) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const gw::StoredMessageHeader h =
         b.Header("msg/foo/" + std::to_string(i + 2) + ".msg");
-    EXPECT_EQ(Pad(cases[i].name, 36), Field(h.fromName)) << cases[i].from;
+    EXPECT_EQ(Pad(cases[i].name, 36), Field(h.from_name)) << cases[i].from;
     EXPECT_EQ(Pad("07 Mar 93  14:02:33", 20),
-              std::string(h.dateTime.data(), 20));
+              std::string(h.date_time.data(), 20));
   }
   // The offset from TZ when no TIMEOFFSET line is given.
   Board t;
@@ -386,7 +386,7 @@ TEST(QuellinTest, SenderNamesAndDates) {
                          {}));
   EXPECT_EQ(0, t.Run({"TZ=EST5EDT"}).status);
   EXPECT_EQ(Pad("07 Mar 93  15:02:33", 20),
-            std::string(t.Header("msg/foo/2.msg").dateTime.data(), 20));
+            std::string(t.Header("msg/foo/2.msg").date_time.data(), 20));
 }
 
 TEST(QuellinTest, DuplicatesBadMessagesAndDiscards) {

@@ -33,7 +33,7 @@
 
 namespace quellin {
 
-// The text a message's toName gets when no address of the article is known.
+// The text a message's to_name gets when no address of the article is known.
 inline constexpr std::string_view kUnknownRecipient = "<unknown at this site>";
 
 // The sender name of a From value: at most 35 bytes, no trailing spaces,
@@ -51,7 +51,7 @@ bool LookupRecipient(const AliasTable& aliases, std::string_view address,
 bool RecipientName(std::string_view value, const AliasTable& aliases,
                    std::string* name);
 
-// Applies one To, Cc or Apparently-To value to a message's toName: a known
+// Applies one To, Cc or Apparently-To value to a message's to_name: a known
 // name replaces the field and sets *found; when none is known and *found is
 // still clear, the field says so.
 void SetRecipient(std::string_view value, const AliasTable& aliases,

@@ -10,12 +10,12 @@ void ResetArticle(TosserArticle* a, ArticleKind kind) {
   a->path.clear();
   a->to_name_found = false;
   a->targets.clear();
-  gw::FillField(&a->header.dateTime, ' ');
+  gw::FillField(&a->header.date_time, ' ');
   gw::FillField(&a->header.subject, ' ');
-  a->header.timesRead = 0;
+  a->header.times_read = 0;
   a->header.cost = 0;
-  a->header.replyTo = 0;
-  a->header.nextReply = 0;
+  a->header.reply_to = 0;
+  a->header.next_reply = 0;
 }
 
 }  // namespace quellin
