@@ -1,6 +1,5 @@
 #include "processor/article_router.h"
 
-#include <bit>
 #include <utility>
 
 #include "common/path_element.h"
@@ -70,7 +69,7 @@ NodeMask RouteArticle(const RoutingTables& t, gw::HeaderStore* headers,
   if (mask == 0) mask = t.nodes->default_nodes;
 
   for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
-    const int n = std::countr_zero(rest) + 1;
+    const int n = LowestNode(rest);
     if (n > static_cast<int>(t.nodes->nodes.size())) continue;
     if (gw::HasPathElement(path_value, t.nodes->nodes[n - 1].name)) {
       mask = gw::BitClear(mask, n);

@@ -1,7 +1,6 @@
 #include "processor/inbound_file.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "common/inbound_guard.h"
 #include "common/text.h"
@@ -16,11 +15,12 @@ bool Fail(InboundFailure* f, int exit_code, std::string message) {
   return false;
 }
 
-bool WriteFailed(InboundRun* run, int bit, int err, InboundFailure* f) {
+// The failure of a write to downlink n's batch.
+bool WriteFailed(InboundRun* run, int n, int err, InboundFailure* f) {
   return Fail(
       f, 6,
       gw::ErrMessage(err, "Error writing output file " +
-                              run->routing.nodes->nodes[bit].output_path));
+                              run->routing.nodes->nodes[n - 1].output_path));
 }
 
 // Creates the missing zone, domain and point directories of a downlink's
@@ -41,37 +41,40 @@ bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
   const size_t buffer = std::max<size_t>(
       static_cast<size_t>(run->settings->out_buffer), kMinOutBuffer);
   for (NodeMask rest = mask & ~out->open; rest != 0; rest &= rest - 1) {
-    const int bit = std::countr_zero(rest);
-    const std::string& path = run->routing.nodes->nodes[bit].output_path;
-    MakeDirectories(run->settings->outbound, run->routing.nodes->nodes[bit]);
+    const int n = LowestNode(rest);
+    const int i = n - 1;
+    const DownlinkNode& node = run->routing.nodes->nodes[i];
+    const std::string& path = node.output_path;
+    MakeDirectories(run->settings->outbound, node);
     const bool created = host::FileMissing(path);
     int err = 0;
-    if (!host::Open(path, host::OpenMode::kAppend, &out->files[bit], &err,
+    if (!host::Open(path, host::OpenMode::kAppend, &out->files[i], &err,
                     buffer)) {
       return Fail(failure, 6,
                   gw::ErrMessage(err, "Can't open output file " + path));
     }
-    out->known[bit] = host::IdentityOf(out->files[bit], &out->id[bit]);
-    int owner = bit;
-    for (NodeMask o = out->open; o != 0 && out->known[bit]; o &= o - 1) {
-      const int other = std::countr_zero(o);
-      if (out->file_of[other] == other && out->known[other] &&
-          out->id[other] == out->id[bit]) {
+    out->known[i] = host::IdentityOf(out->files[i], &out->id[i]);
+    int owner = n;
+    for (NodeMask o = out->open; o != 0 && out->known[i]; o &= o - 1) {
+      const int other = LowestNode(o);
+      const int j = other - 1;
+      if (out->file_of[j] == other && out->known[j] &&
+          out->id[j] == out->id[i]) {
         owner = other;
         break;
       }
     }
-    if (owner != bit) {
+    if (owner != n) {
       // Nothing was written through this opening: closing it loses nothing.
-      host::Close(&out->files[bit], &err);
-      out->known[bit] = false;
+      host::Close(&out->files[i], &err);
+      out->known[i] = false;
     } else if (created) {
       // A run that ends before writing into a batch it created does not
       // leave it behind empty.
       host::DeleteAtExit(path, true);
     }
-    out->file_of[bit] = owner;
-    out->open |= NodeMask{1} << bit;
+    out->file_of[i] = owner;
+    out->open |= NodeBit(n);
   }
   return true;
 }
@@ -81,7 +84,7 @@ bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
 NodeMask FilesOf(const OutboundSet& out, NodeMask mask) {
   NodeMask files = 0;
   for (NodeMask rest = mask & out.open; rest != 0; rest &= rest - 1) {
-    files |= NodeMask{1} << out.file_of[std::countr_zero(rest)];
+    files |= NodeBit(out.file_of[LowestNode(rest) - 1]);
   }
   return files;
 }
@@ -92,11 +95,11 @@ NodeMask FilesOf(const OutboundSet& out, NodeMask mask) {
 bool WriteToAll(InboundRun* run, NodeMask mask, std::string_view bytes,
                 int* failed, InboundFailure* failure) {
   for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
-    const int bit = std::countr_zero(rest);
+    const int n = LowestNode(rest);
     int err = 0;
-    if (!host::Write(&run->outbound->files[bit], bytes, &err)) {
-      *failed = bit;
-      return WriteFailed(run, bit, err, failure);
+    if (!host::Write(&run->outbound->files[n - 1], bytes, &err)) {
+      *failed = n;
+      return WriteFailed(run, n, err, failure);
     }
   }
   return true;
@@ -110,16 +113,14 @@ bool WriteToAll(InboundRun* run, NodeMask mask, std::string_view bytes,
 void PadUnfinished(InboundRun* run, NodeMask mask, int64_t owed) {
   for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
     int err = 0;
-    gw::PadArticle(&run->outbound->files[std::countr_zero(rest)], owed, &err);
+    gw::PadArticle(&run->outbound->files[LowestNode(rest) - 1], owed, &err);
   }
 }
 
-// The batches of `mask` below and above downlink `bit`.
-NodeMask Below(NodeMask mask, int bit) {
-  return mask & ((NodeMask{1} << bit) - 1);
-}
-NodeMask Above(NodeMask mask, int bit) {
-  return bit >= 31 ? 0 : mask & ~((NodeMask{2} << bit) - 1);
+// The batches of `mask` below and above downlink n.
+NodeMask Below(NodeMask mask, int n) { return mask & (NodeBit(n) - 1); }
+NodeMask Above(NodeMask mask, int n) {
+  return n >= kMaxDownlinks ? 0 : mask & ~(NodeBit(n + 1) - 1);
 }
 
 // Fills the article up to its announced length in every batch of `mask`; a
@@ -129,10 +130,10 @@ bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
             InboundFailure* failure) {
   bool ok = true;
   for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
-    const int bit = std::countr_zero(rest);
+    const int n = LowestNode(rest);
     int err = 0;
-    if (!gw::PadArticle(&run->outbound->files[bit], owed, &err) && ok) {
-      ok = WriteFailed(run, bit, err, failure);
+    if (!gw::PadArticle(&run->outbound->files[n - 1], owed, &err) && ok) {
+      ok = WriteFailed(run, n, err, failure);
     }
   }
   return ok;
@@ -144,10 +145,10 @@ bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
 bool SyncOutputs(InboundRun* run, InboundFailure* failure) {
   for (NodeMask rest = FilesOf(*run->outbound, run->outbound->open); rest != 0;
        rest &= rest - 1) {
-    const int bit = std::countr_zero(rest);
+    const int n = LowestNode(rest);
     int err = 0;
-    if (!host::Sync(&run->outbound->files[bit], &err)) {
-      return WriteFailed(run, bit, err, failure);
+    if (!host::Sync(&run->outbound->files[n - 1], &err)) {
+      return WriteFailed(run, n, err, failure);
     }
   }
   return true;

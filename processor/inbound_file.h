@@ -33,6 +33,7 @@ inline constexpr size_t kMinOutBuffer = 128 * 1024;
 // opened, not by the text of the path.
 struct OutboundSet {
   host::File files[kMaxDownlinks];
+  // Indexed by downlink number - 1.
   NodeMask open = 0;                // downlinks whose batch is open
   int file_of[kMaxDownlinks] = {};  // for those: the downlink whose file
   bool known[kMaxDownlinks] = {};   // for owners: the identity is known

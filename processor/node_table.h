@@ -24,6 +24,7 @@
 #ifndef PROCESSOR_NODE_TABLE_H_
 #define PROCESSOR_NODE_TABLE_H_
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,8 +36,15 @@ namespace pallamar {
 
 inline constexpr int kMaxDownlinks = 32;
 
-// A set of downlinks: downlink n is bit n (gw::BitSet numbering).
+// A set of downlinks: downlink n (1..32) is bit n, worth 2^(n-1) (the
+// numbering of gw::BitSet).  Code that walks a mask names its downlinks by
+// these numbers and indexes per-downlink arrays with n - 1.
 using NodeMask = uint32_t;
+
+// The mask holding downlink n alone.
+inline NodeMask NodeBit(int n) { return NodeMask{1} << (n - 1); }
+// The lowest-numbered downlink of a mask that is not empty.
+inline int LowestNode(NodeMask mask) { return std::countr_zero(mask) + 1; }
 
 struct DownlinkNode {
   std::string name;         // path name, lower case
