@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "common/config_block.h"
+#include "common/config_keywords.h"
 #include "common/config_warning.h"
 #include "common/dates.h"
 #include "common/host.h"
@@ -15,6 +15,9 @@
 namespace ferrit {
 
 namespace {
+
+// Every fatal failure of the reading ends the run with exit code 1.
+constexpr int kConfigExitCode = 1;
 
 struct ConfigContext {
   gw::ConfigReader* reader;
@@ -34,28 +37,15 @@ void Warn(ConfigContext* c, std::string_view message) {
   gw::ConfigWarning(c->log, message);
 }
 
-bool Fail(ConfigContext* c, std::string message) {
-  c->failure->exit_code = 1;
-  c->failure->message = std::move(message);
+bool Fail(ConfigContext* c, gw::ConfigFailure failure) {
+  c->failure->exit_code = failure.exit_code;
+  c->failure->message = std::move(failure.message);
   return false;
 }
 
-bool ReadFailure(ConfigContext* c, int err) {
-  return Fail(c, gw::ErrMessage(err, "Error reading config file " +
-                                         ConfigName(c)));
-}
-
 bool TableFailure(ConfigContext* c, int err) {
-  return Fail(c, gw::ErrMessage(err, "Too many newsgroups in config file " +
-                                         ConfigName(c) + "?"));
-}
-
-// One pass over the block; a read failure is fatal.
-bool BlockPass(ConfigContext* c, gw::ConfigBlock* block,
-               const std::function<void(std::string_view)>& on_line) {
-  int err = 0;
-  if (!gw::ReadBlockPass(block, on_line, &err)) return ReadFailure(c, err);
-  return true;
+  return Fail(
+      c, gw::TooManyFailure(kConfigExitCode, err, "newsgroups", ConfigName(c)));
 }
 
 // Creates a table with room for `count` entries; a table can be made once
@@ -74,71 +64,81 @@ bool MakeTable(ConfigContext* c, bool* made, size_t count,
   return true;
 }
 
+// Reads a table block whose lines are trimmed of spaces and tabs and cased
+// by `normalize`; lines that `is_entry` refuses are warned about as
+// `invalid` + the line.
+bool ReadTable(ConfigContext* c,
+               const std::function<std::string(std::string_view)>& normalize,
+               const std::function<bool(const std::string&)>& is_entry,
+               std::string_view invalid,
+               const std::function<bool(size_t)>& allocate,
+               const std::function<void(const std::string&)>& store) {
+  gw::TableBlock table;
+  table.normalize = normalize;
+  table.is_entry = is_entry;
+  table.reject = [c, invalid](const std::string& line) {
+    Warn(c, std::string(invalid) + line);
+  };
+  table.allocate = allocate;
+  table.store = [&](const std::string& line) {
+    if (is_entry(line)) store(line);
+  };
+  int err = 0;
+  switch (gw::ReadTableBlock(c->reader, table, &err)) {
+    case gw::TableBlockResult::kRead:
+      return true;
+    case gw::TableBlockResult::kReadError:
+      return Fail(c,
+                  gw::ConfigReadFailure(kConfigExitCode, err, ConfigName(c)));
+    case gw::TableBlockResult::kNotAllocated:
+      break;
+  }
+  return false;
+}
+
 bool DoNewsgroups(ConfigContext* c, std::string_view) {
-  gw::ConfigBlock block = gw::BeginBlock(c->reader);
-  size_t count = 0;
-  auto count_line = [c, &count](std::string_view raw) {
-    const std::string line = gw::LowerCase(gw::TrimBlanks(raw));
-    if (gw::WordCount(line) == 2) {
-      ++count;
-    } else {
-      Warn(c, "Invalid # parms-Newsgroups line: " + line);
-    }
-  };
-  if (!BlockPass(c, &block, count_line)) return false;
   std::vector<AreaEntry>& areas = c->config->areas;
-  if (!MakeTable(c, &c->areas_made, count, &areas)) return false;
   const std::vector<std::string>& filter = *c->filter;
-  auto store_line = [&areas, &filter](std::string_view raw) {
-    const std::string line = gw::LowerCase(gw::TrimBlanks(raw));
-    if (gw::WordCount(line) != 2) return;
-    AreaEntry e;
-    e.newsgroup = gw::Word(line, 1);
-    if (!filter.empty() &&
-        std::find(filter.begin(), filter.end(), e.newsgroup) == filter.end()) {
-      return;
-    }
-    e.directory = host::WithTrailingSeparator(gw::Word(line, 2));
-    areas.push_back(std::move(e));
-  };
-  return BlockPass(c, &block, store_line);
+  return ReadTable(
+      c,
+      [](std::string_view raw) { return gw::LowerCase(gw::TrimBlanks(raw)); },
+      [](const std::string& line) { return gw::WordCount(line) == 2; },
+      "Invalid # parms-Newsgroups line: ",
+      [&](size_t count) { return MakeTable(c, &c->areas_made, count, &areas); },
+      [&](const std::string& line) {
+        AreaEntry e;
+        e.newsgroup = gw::Word(line, 1);
+        if (!filter.empty() && std::find(filter.begin(), filter.end(),
+                                         e.newsgroup) == filter.end()) {
+          return;
+        }
+        e.directory = host::WithTrailingSeparator(gw::Word(line, 2));
+        areas.push_back(std::move(e));
+      });
 }
 
 bool DoSigfiles(ConfigContext* c, std::string_view) {
-  gw::ConfigBlock block = gw::BeginBlock(c->reader);
-  size_t count = 0;
-  auto count_line = [c, &count](std::string_view raw) {
-    const std::string line = gw::UpperCase(gw::TrimBlanks(raw));
-    if (gw::WordCount(line) >= 2) {
-      ++count;
-    } else {
-      Warn(c, "Invalid # parms-Sigfiles line: " + line);
-    }
-  };
-  if (!BlockPass(c, &block, count_line)) return false;
   std::vector<SignatureEntry>& signatures = c->config->signatures;
-  if (!MakeTable(c, &c->signatures_made, count, &signatures)) return false;
-  auto store_line = [&signatures](std::string_view raw) {
-    const std::string line = gw::UpperCase(gw::TrimBlanks(raw));
-    if (gw::WordCount(line) < 2) return;
-    SignatureEntry e;
-    e.file = gw::Word(line, 1);
-    e.key = SignatureKeyOf(std::string_view(line).substr(line.find(' ')));
-    signatures.push_back(std::move(e));
-  };
-  return BlockPass(c, &block, store_line);
+  return ReadTable(
+      c,
+      [](std::string_view raw) { return gw::UpperCase(gw::TrimBlanks(raw)); },
+      [](const std::string& line) { return gw::WordCount(line) >= 2; },
+      "Invalid # parms-Sigfiles line: ",
+      [&](size_t count) {
+        return MakeTable(c, &c->signatures_made, count, &signatures);
+      },
+      [&](const std::string& line) {
+        SignatureEntry e;
+        e.file = gw::Word(line, 1);
+        e.key = SignatureKeyOf(std::string_view(line).substr(line.find(' ')));
+        signatures.push_back(std::move(e));
+      });
 }
-
-using Handler = bool (*)(ConfigContext* c, std::string_view value_text);
 
 ExporterSettings& S(ConfigContext* c) { return c->config->settings; }
 
-std::string LowerText(std::string_view v) {
-  return gw::LowerCase(gw::ConfigText(v));
-}
-
 bool DoAlias(ConfigContext* c, std::string_view v) {
-  S(c).site_name = LowerText(v);
+  S(c).site_name = gw::ConfigLowerText(v);
   return true;
 }
 bool DoAltHiwater(ConfigContext* c, std::string_view) {
@@ -146,7 +146,7 @@ bool DoAltHiwater(ConfigContext* c, std::string_view) {
   return true;
 }
 bool DoFromAlias(ConfigContext* c, std::string_view v) {
-  S(c).from_host = LowerText(v);
+  S(c).from_host = gw::ConfigLowerText(v);
   return true;
 }
 bool DoKa9q(ConfigContext* c, std::string_view v) {
@@ -156,11 +156,11 @@ bool DoKa9q(ConfigContext* c, std::string_view v) {
   return true;
 }
 bool DoKa9qMailOut(ConfigContext* c, std::string_view v) {
-  S(c).ka9q_mail_host = LowerText(v);
+  S(c).ka9q_mail_host = gw::ConfigLowerText(v);
   return true;
 }
 bool DoKa9qNewsOut(ConfigContext* c, std::string_view v) {
-  S(c).ka9q_news_address = LowerText(v);
+  S(c).ka9q_news_address = gw::ConfigLowerText(v);
   return true;
 }
 bool DoKeepPath(ConfigContext* c, std::string_view) {
@@ -172,7 +172,7 @@ bool DoKeepSubject(ConfigContext* c, std::string_view) {
   return true;
 }
 bool DoLogFile(ConfigContext* c, std::string_view v) {
-  gw::SetLogName(c->log, LowerText(v));
+  gw::SetConfigLogName(v, c->log);
   return true;
 }
 bool DoMaxLength(ConfigContext* c, std::string_view v) {
@@ -191,7 +191,7 @@ bool DoMonthString(ConfigContext* c, std::string_view v) {
   return true;
 }
 bool DoMsgIdAlias(ConfigContext* c, std::string_view v) {
-  S(c).message_id_host = LowerText(v);
+  S(c).message_id_host = gw::ConfigLowerText(v);
   return true;
 }
 bool DoNoRnews(ConfigContext* c, std::string_view) {
@@ -219,7 +219,7 @@ bool DoOutFile(ConfigContext* c, std::string_view v) {
   return true;
 }
 bool DoPathAlias(ConfigContext* c, std::string_view v) {
-  S(c).path_value = LowerText(v);
+  S(c).path_value = gw::ConfigLowerText(v);
   return true;
 }
 bool DoReplyBanner(ConfigContext* c, std::string_view v) {
@@ -243,48 +243,36 @@ bool DoUseRelay(ConfigContext* c, std::string_view) {
   return true;
 }
 
-enum class ValueKind { kText, kNumber, kFlag, kBlock };
-
-struct Keyword {
-  std::string_view name;
-  ValueKind kind;
-  Handler handler;
-};
+using Keyword = gw::ConfigKeyword<ConfigContext>;
+using ValueKind = gw::ConfigValueKind;
 
 constexpr Keyword kKeywords[] = {
-    {"ALIAS", ValueKind::kText, DoAlias},
+    {"ALIAS", ValueKind::kValue, DoAlias},
     {"ALTHIWATER", ValueKind::kFlag, DoAltHiwater},
-    {"FROMALIAS", ValueKind::kText, DoFromAlias},
-    {"KA9Q", ValueKind::kText, DoKa9q},
-    {"KA9QMAILOUT", ValueKind::kText, DoKa9qMailOut},
-    {"KA9QNEWSOUT", ValueKind::kText, DoKa9qNewsOut},
+    {"FROMALIAS", ValueKind::kValue, DoFromAlias},
+    {"KA9Q", ValueKind::kValue, DoKa9q},
+    {"KA9QMAILOUT", ValueKind::kValue, DoKa9qMailOut},
+    {"KA9QNEWSOUT", ValueKind::kValue, DoKa9qNewsOut},
     {"KEEPPATH", ValueKind::kFlag, DoKeepPath},
     {"KEEPSUBJECT", ValueKind::kFlag, DoKeepSubject},
-    {"LOGFILE", ValueKind::kText, DoLogFile},
-    {"MAXLENGTH", ValueKind::kNumber, DoMaxLength},
-    {"MONTHSTRING", ValueKind::kText, DoMonthString},
-    {"MSGIDALIAS", ValueKind::kText, DoMsgIdAlias},
+    {"LOGFILE", ValueKind::kValue, DoLogFile},
+    {"MAXLENGTH", ValueKind::kValue, DoMaxLength},
+    {"MONTHSTRING", ValueKind::kValue, DoMonthString},
+    {"MSGIDALIAS", ValueKind::kValue, DoMsgIdAlias},
     {"NORNEWS", ValueKind::kFlag, DoNoRnews},
     {"NOSENDER", ValueKind::kFlag, DoNoSender},
     {"NOSTRIP", ValueKind::kFlag, DoNoStrip},
-    {"ORGANIZATION", ValueKind::kText, DoOrganization},
-    {"OUTFILE", ValueKind::kText, DoOutFile},
-    {"PATHALIAS", ValueKind::kText, DoPathAlias},
-    {"REPLYBANNER", ValueKind::kText, DoReplyBanner},
+    {"ORGANIZATION", ValueKind::kValue, DoOrganization},
+    {"OUTFILE", ValueKind::kValue, DoOutFile},
+    {"PATHALIAS", ValueKind::kValue, DoPathAlias},
+    {"REPLYBANNER", ValueKind::kValue, DoReplyBanner},
     {"STRIPTEAR", ValueKind::kFlag, DoStripTear},
-    {"TIMEOFFSET", ValueKind::kNumber, DoTimeOffset},
-    {"TIMEZONE", ValueKind::kText, DoTimeZone},
+    {"TIMEOFFSET", ValueKind::kValue, DoTimeOffset},
+    {"TIMEZONE", ValueKind::kValue, DoTimeZone},
     {"USERELAY", ValueKind::kFlag, DoUseRelay},
     {"BEGIN_NEWSGROUPS", ValueKind::kBlock, DoNewsgroups},
     {"BEGIN_SIGFILES", ValueKind::kBlock, DoSigfiles},
 };
-
-const Keyword* FindKeyword(std::string_view name) {
-  for (const Keyword& k : kKeywords) {
-    if (k.name == name) return &k;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -309,25 +297,17 @@ bool ReadExporterConfig(gw::ConfigReader* reader,
                         gw::GatewayLog* log, ExporterConfig* config,
                         ExportFailure* failure) {
   ConfigContext c{reader, &filter, log, config, failure};
-  std::string line;
-  std::string keyword;
-  std::string value_text;
+  gw::KeywordReading reading;
+  reading.reader = reader;
+  reading.log = log;
+  reading.config_name = config->settings.config_name;
+  reading.unknown = gw::UnknownKeywordWarning::kBadLine;
   int err = 0;
-  while (gw::NextConfigLine(reader, &line, &err)) {
-    if (!gw::SplitConfigLine(line, &keyword, &value_text)) continue;
-    const Keyword* k = FindKeyword(keyword);
-    if (k == nullptr) {
-      Warn(&c, "Bad config file line: " + line);
-      continue;
-    }
-    if ((k->kind == ValueKind::kText || k->kind == ValueKind::kNumber) &&
-        gw::MissingValue(value_text)) {
-      gw::WarnMissingValue(log, config->settings.config_name, line);
-      continue;
-    }
-    if (!k->handler(&c, value_text)) return false;
+  if (!gw::ReadKeywordLines(&reading, kKeywords, &c, &err)) {
+    if (err == 0) return false;
+    return Fail(&c, gw::ConfigReadFailure(kConfigExitCode, err,
+                                          config->settings.config_name));
   }
-  if (err != 0) return ReadFailure(&c, err);
   config->month_string = log->month_string;
   return true;
 }

@@ -3,7 +3,7 @@
 #include <new>
 #include <string_view>
 
-#include "common/config_block.h"
+#include "common/config_keywords.h"
 #include "common/config_warning.h"
 #include "common/dates.h"
 #include "common/fido_address.h"
@@ -14,12 +14,14 @@ namespace pallamar {
 
 namespace {
 
+// Every fatal failure of the reading ends the run with exit code 4.
+constexpr int kConfigExitCode = 4;
+
 struct ConfigContext {
   gw::ConfigReader* reader;
   gw::GatewayLog* log;
   ProcessorConfig* config;
   ConfigFailure* failure;
-  std::string line;  // the keyword line being handled
 };
 
 // A warning: an empty console line, then the message with flag "!".
@@ -33,6 +35,16 @@ bool Fail(ConfigContext* c, int exit_code, std::string message) {
   return false;
 }
 
+bool Fail(ConfigContext* c, gw::ConfigFailure failure) {
+  *c->failure = std::move(failure);
+  return false;
+}
+
+bool ReadFailed(ConfigContext* c, int err) {
+  return Fail(c, gw::ConfigReadFailure(kConfigExitCode, err,
+                                       c->config->settings.config_name));
+}
+
 // The next line of the file; false at the end or on a read error (then
 // *failed is set and the failure filled).
 bool NextLine(ConfigContext* c, std::string* line, bool* failed) {
@@ -40,16 +52,10 @@ bool NextLine(ConfigContext* c, std::string* line, bool* failed) {
   if (gw::NextConfigLine(c->reader, line, &err)) return true;
   if (err != 0) {
     *failed = true;
-    Fail(c, 4,
-         gw::ErrMessage(err, "Error reading config file " +
-                                 c->config->settings.config_name));
+    ReadFailed(c, err);
   }
   return false;
 }
-
-enum class ValueKind { kText, kNumber, kFlag, kBlock };
-
-using Handler = bool (*)(ConfigContext* c, std::string_view value_text);
 
 bool DoAddress(ConfigContext* c, std::string_view v) {
   c->config->settings.own_address =
@@ -58,13 +64,12 @@ bool DoAddress(ConfigContext* c, std::string_view v) {
 }
 
 bool DoAlias(ConfigContext* c, std::string_view v) {
-  c->config->settings.alias = gw::LowerCase(gw::ConfigText(v));
+  c->config->settings.alias = gw::ConfigLowerText(v);
   return true;
 }
 
 bool DoHeaderLines(ConfigContext* c, std::string_view v) {
-  const int n = gw::ConfigNumber(v);
-  if (n > 20) c->config->settings.header_lines = n;
+  gw::SetNumberAbove(v, 20, &c->config->settings.header_lines);
   return true;
 }
 
@@ -74,8 +79,7 @@ bool DoIgnoreFirst(ConfigContext* c, std::string_view) {
 }
 
 bool DoInBuffer(ConfigContext* c, std::string_view v) {
-  const int n = gw::ConfigNumber(v);
-  if (n > 512) c->config->settings.in_buffer = n;
+  gw::SetNumberAbove(v, 512, &c->config->settings.in_buffer);
   return true;
 }
 
@@ -90,13 +94,12 @@ bool DoKillCr(ConfigContext* c, std::string_view) {
 }
 
 bool DoLogFile(ConfigContext* c, std::string_view v) {
-  gw::SetLogName(c->log, gw::LowerCase(gw::ConfigText(v)));
+  gw::SetConfigLogName(v, c->log);
   return true;
 }
 
 bool DoMaxFiles(ConfigContext* c, std::string_view v) {
-  const int n = gw::ConfigNumber(v);
-  if (n > 0) c->config->settings.max_files = n;
+  gw::SetNumberAbove(v, 0, &c->config->settings.max_files);
   return true;
 }
 
@@ -118,8 +121,7 @@ bool DoOutbound(ConfigContext* c, std::string_view v) {
 }
 
 bool DoOutBuffer(ConfigContext* c, std::string_view v) {
-  const int n = gw::ConfigNumber(v);
-  if (n > 512) c->config->settings.out_buffer = n;
+  gw::SetNumberAbove(v, 512, &c->config->settings.out_buffer);
   return true;
 }
 
@@ -168,80 +170,74 @@ bool DoNewsGroups(ConfigContext* c, std::string_view) {
   if (c->config->nodes.nodes.empty()) {
     return Fail(c, 4, "Config Err-Begin_NewsGroups before NewsNodes specified");
   }
-  gw::ConfigBlock block = gw::BeginBlock(c->reader);
-  // Counting pass: every line up to the end line that is not a subscriber
-  // line is a group line.
-  size_t count = 0;
-  int err = 0;
-  if (!gw::ReadBlockPass(
-          &block,
-          [&count](std::string_view line) {
-            if (!IsSubscriberLine(line)) ++count;
-          },
-          &err)) {
-    return Fail(c, 4, gw::ErrMessage(err, "Error reading config file " + cfg));
-  }
   GroupTable& groups = c->config->groups;
-  try {
-    groups.entries.reserve(groups.entries.size() + count);
-  } catch (const std::bad_alloc&) {
-    return Fail(
-        c, 4,
-        gw::ErrMessage(host::kErrOutOfMemory,
-                       "Too many newsgroups in config file " + cfg + "?"));
-  }
   const NodeTable& nodes = c->config->nodes;
   bool has_current = false;
   size_t current_index = 0;
-  const auto store = [&](std::string_view line) {
+  gw::TableBlock table;
+  // Every line up to the end line that is not a subscriber line is a group.
+  table.is_entry = [](const std::string& line) {
+    return !IsSubscriberLine(line);
+  };
+  table.allocate = [&](size_t count) {
+    try {
+      groups.entries.reserve(groups.entries.size() + count);
+    } catch (const std::bad_alloc&) {
+      return Fail(c, gw::TooManyFailure(kConfigExitCode, host::kErrOutOfMemory,
+                                        "newsgroups", cfg));
+    }
+    return true;
+  };
+  table.store = [&](const std::string& line) {
     if (IsSubscriberLine(line)) {
       if (!has_current) {
-        Warn(c, "Bad config file NewsGroups line (not a NewsGroup): " +
-                    std::string(line));
+        Warn(c, "Bad config file NewsGroups line (not a NewsGroup): " + line);
         return;
       }
       const std::string name = gw::LowerCase(gw::TrimBlanks(line));
       size_t i = 0;
       while (i < nodes.nodes.size() && nodes.nodes[i].name != name) ++i;
       if (i == nodes.nodes.size()) {
-        Warn(c, "Bad config file NewsGroups line (not a NewsNode): " +
-                    std::string(line));
+        Warn(c, "Bad config file NewsGroups line (not a NewsNode): " + line);
         return;
       }
-      groups.entries[current_index].subscribers = gw::BitSet(
-          groups.entries[current_index].subscribers, static_cast<int>(i) + 1);
+      groups.entries[current_index].subscribers |=
+          NodeBit(static_cast<int>(i) + 1);
       return;
     }
     AddGroup(gw::LowerCase(gw::TrimBlanks(line)), nodes.every_group, &groups);
     current_index = groups.entries.size() - 1;
     has_current = true;
   };
-  if (!gw::ReadBlockPass(&block, store, &err)) {
-    return Fail(c, 4, gw::ErrMessage(err, "Error reading config file " + cfg));
+  int err = 0;
+  switch (gw::ReadTableBlock(c->reader, table, &err)) {
+    case gw::TableBlockResult::kRead:
+      return true;
+    case gw::TableBlockResult::kReadError:
+      return ReadFailed(c, err);
+    case gw::TableBlockResult::kNotAllocated:
+      break;
   }
-  return true;
+  return false;
 }
 
-struct Keyword {
-  std::string_view name;
-  ValueKind kind;
-  Handler handler;
-};
+using Keyword = gw::ConfigKeyword<ConfigContext>;
+using ValueKind = gw::ConfigValueKind;
 
 constexpr Keyword kKeywords[] = {
-    {"ADDRESS", ValueKind::kText, DoAddress},
-    {"ALIAS", ValueKind::kText, DoAlias},
-    {"HEADERLINES", ValueKind::kNumber, DoHeaderLines},
+    {"ADDRESS", ValueKind::kValue, DoAddress},
+    {"ALIAS", ValueKind::kValue, DoAlias},
+    {"HEADERLINES", ValueKind::kValue, DoHeaderLines},
     {"IGNOREFIRST", ValueKind::kFlag, DoIgnoreFirst},
-    {"INBUFFER", ValueKind::kNumber, DoInBuffer},
-    {"INFILES", ValueKind::kText, DoInFiles},
+    {"INBUFFER", ValueKind::kValue, DoInBuffer},
+    {"INFILES", ValueKind::kValue, DoInFiles},
     {"KILLCR", ValueKind::kFlag, DoKillCr},
-    {"LOGFILE", ValueKind::kText, DoLogFile},
-    {"MAXFILES", ValueKind::kNumber, DoMaxFiles},
-    {"MONTHSTRING", ValueKind::kText, DoMonthString},
+    {"LOGFILE", ValueKind::kValue, DoLogFile},
+    {"MAXFILES", ValueKind::kValue, DoMaxFiles},
+    {"MONTHSTRING", ValueKind::kValue, DoMonthString},
     {"NOZONES", ValueKind::kFlag, DoNoZones},
-    {"OUTBOUND", ValueKind::kText, DoOutbound},
-    {"OUTBUFFER", ValueKind::kNumber, DoOutBuffer},
+    {"OUTBOUND", ValueKind::kValue, DoOutbound},
+    {"OUTBUFFER", ValueKind::kValue, DoOutBuffer},
     // PKTEXT alone on its line means "no extension", so it is a flag here
     // as far as the missing-value check goes.
     {"PKTEXT", ValueKind::kFlag, DoPkText},
@@ -250,36 +246,20 @@ constexpr Keyword kKeywords[] = {
     {"BEGIN_NEWSGROUPS", ValueKind::kBlock, DoNewsGroups},
 };
 
-const Keyword* FindKeyword(std::string_view name) {
-  for (const Keyword& k : kKeywords) {
-    if (k.name == name) return &k;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool ReadProcessorConfig(gw::ConfigReader* reader, gw::GatewayLog* log,
                          ProcessorConfig* config, ConfigFailure* failure) {
-  ConfigContext c{reader, log, config, failure, {}};
-  std::string keyword;
-  std::string value_text;
-  bool failed = false;
-  while (NextLine(&c, &c.line, &failed)) {
-    if (!gw::SplitConfigLine(c.line, &keyword, &value_text)) continue;
-    const Keyword* k = FindKeyword(keyword);
-    if (k == nullptr) {
-      gw::WarnUnrecognized(log, config->settings.config_name, c.line);
-      continue;
-    }
-    if ((k->kind == ValueKind::kText || k->kind == ValueKind::kNumber) &&
-        gw::MissingValue(value_text)) {
-      gw::WarnMissingValue(log, config->settings.config_name, c.line);
-      continue;
-    }
-    if (!k->handler(&c, value_text)) return false;
+  ConfigContext c{reader, log, config, failure};
+  gw::KeywordReading reading;
+  reading.reader = reader;
+  reading.log = log;
+  reading.config_name = config->settings.config_name;
+  int err = 0;
+  if (!gw::ReadKeywordLines(&reading, kKeywords, &c, &err)) {
+    if (err != 0) ReadFailed(&c, err);
+    return false;
   }
-  if (failed) return false;
   SortGroups(&config->groups);
   return true;
 }

@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "common/config_keywords.h"
 #include "common/config_reader.h"
 #include "common/gateway_log.h"
 #include "processor/group_table.h"
@@ -24,10 +25,7 @@
 
 namespace pallamar {
 
-struct ConfigFailure {
-  int exit_code = 0;
-  std::string message;
-};
+using gw::ConfigFailure;
 
 // Everything the configuration sets.
 struct ProcessorConfig {

@@ -1,9 +1,10 @@
 #include "tosser/config_file.h"
 
+#include <functional>
 #include <new>
 
 #include "common/command_line.h"
-#include "common/config_block.h"
+#include "common/config_keywords.h"
 #include "common/config_warning.h"
 #include "common/dates.h"
 #include "common/fido_address.h"
@@ -16,38 +17,29 @@ namespace quellin {
 
 namespace {
 
+// Every fatal failure of the reading ends the run with exit code 4.
+constexpr int kConfigExitCode = 4;
+
 struct ConfigContext {
-  gw::ConfigReader* reader;
+  gw::KeywordReading* reading;
   gw::GatewayLog* log;
   TosserConfig* config;
   ConfigFailure* failure;
-  std::string_view line;  // the keyword line being handled
 };
 
-bool Fail(ConfigContext* c, int exit_code, std::string message) {
-  c->failure->exit_code = exit_code;
-  c->failure->message = std::move(message);
+bool Fail(ConfigContext* c, gw::ConfigFailure failure) {
+  *c->failure = std::move(failure);
   return false;
 }
 
-bool ReadFailed(ConfigContext* c, int err) {
-  return Fail(c, 4,
-              gw::ErrMessage(err, "Error reading config file " +
-                                      c->config->settings.config_name));
-}
-
 TosserSettings& S(ConfigContext* c) { return c->config->settings; }
-
-enum class ValueKind { kValue, kFlag, kBlock };
-
-using Handler = bool (*)(ConfigContext* c, std::string_view value_text);
 
 bool DoAddress(ConfigContext* c, std::string_view v) {
   S(c).own_address = gw::ParseFidoAddressNoDomain(v);
   return true;
 }
 bool DoAlias(ConfigContext* c, std::string_view v) {
-  S(c).alias = gw::LowerCase(gw::ConfigText(v));
+  S(c).alias = gw::ConfigLowerText(v);
   return true;
 }
 bool DoBadMsg(ConfigContext* c, std::string_view v) {
@@ -55,8 +47,7 @@ bool DoBadMsg(ConfigContext* c, std::string_view v) {
   return true;
 }
 bool DoHeaderLines(ConfigContext* c, std::string_view v) {
-  const int n = gw::ConfigNumber(v);
-  if (n > 20) S(c).header_lines = n;
+  gw::SetNumberAbove(v, 20, &S(c).header_lines);
   return true;
 }
 bool DoIgnoreFirst(ConfigContext* c, std::string_view) {
@@ -64,8 +55,7 @@ bool DoIgnoreFirst(ConfigContext* c, std::string_view) {
   return true;
 }
 bool DoInBuffer(ConfigContext* c, std::string_view v) {
-  const int n = gw::ConfigNumber(v);
-  if (n > 512) S(c).in_buffer = n;
+  gw::SetNumberAbove(v, 512, &S(c).in_buffer);
   return true;
 }
 bool DoInFiles(ConfigContext* c, std::string_view v) {
@@ -95,7 +85,7 @@ bool DoKludge(ConfigContext* c, std::string_view v) {
   return true;
 }
 bool DoLogFile(ConfigContext* c, std::string_view v) {
-  gw::SetLogName(c->log, gw::LowerCase(gw::ConfigText(v)));
+  gw::SetConfigLogName(v, c->log);
   return true;
 }
 bool DoMailAttrib(ConfigContext* c, std::string_view v) {
@@ -119,7 +109,7 @@ bool DoMailPattern(ConfigContext* c, std::string_view v) {
   // A pattern of nothing would make every file mail; it is a missing value.
   const std::string pattern = gw::ConfigText(v);
   if (pattern.empty()) {
-    gw::WarnMissingValue(c->log, S(c).config_name, c->line);
+    gw::WarnMissingValue(c->log, S(c).config_name, c->reading->line);
     return true;
   }
   S(c).mail_pattern = pattern;
@@ -130,8 +120,7 @@ bool DoMailToAddress(ConfigContext* c, std::string_view v) {
   return true;
 }
 bool DoMaxFiles(ConfigContext* c, std::string_view v) {
-  const int n = gw::ConfigNumber(v);
-  if (n > 0) S(c).max_files = n;
+  gw::SetNumberAbove(v, 0, &S(c).max_files);
   return true;
 }
 bool DoMonthString(ConfigContext* c, std::string_view v) {
@@ -161,38 +150,43 @@ size_t BlockSeparator(std::string_view line) {
   return line.find_first_of(" \t");
 }
 
-// Reads a block in two passes: counts the lines with a separator (reporting
-// the others as `too_few` + the line, trimmed and lower-cased), lets
-// `allocate` size the table, then hands each such line to `store`.
-template <typename Allocate, typename Store>
-bool ReadBlock(ConfigContext* c, std::string_view too_few, Allocate allocate,
-               Store store) {
-  gw::ConfigBlock block = gw::BeginBlock(c->reader);
-  size_t count = 0;
+// Reads a block whose lines are trimmed of spaces and tabs and hold a
+// separator: counts them (reporting the others as `too_few` + the line,
+// lower-cased), lets `allocate` size the table, then hands each of them to
+// `store` with the separator's position.
+bool ReadBlock(ConfigContext* c, std::string_view too_few,
+               const std::function<bool(size_t)>& allocate,
+               const std::function<void(const std::string&, size_t)>& store) {
+  const auto is_entry = [](const std::string& line) {
+    return BlockSeparator(line) != std::string::npos;
+  };
+  gw::TableBlock table;
+  table.normalize = [](std::string_view raw) { return gw::TrimBlanks(raw); };
+  table.is_entry = is_entry;
+  table.reject = [c, too_few](const std::string& line) {
+    gw::ConfigWarning(c->log, std::string(too_few) + gw::LowerCase(line));
+  };
+  table.allocate = allocate;
+  table.store = [&](const std::string& line) {
+    if (is_entry(line)) store(line, BlockSeparator(line));
+  };
   int err = 0;
-  const bool counted = gw::ReadBlockPass(
-      &block,
-      [&](std::string_view raw) {
-        const std::string line = gw::TrimBlanks(raw);
-        if (BlockSeparator(line) != std::string::npos) {
-          ++count;
-        } else {
-          gw::ConfigWarning(c->log,
-                            std::string(too_few) + gw::LowerCase(line));
-        }
-      },
-      &err);
-  if (!counted) return ReadFailed(c, err);
-  if (!allocate(count)) return false;
-  const bool stored = gw::ReadBlockPass(
-      &block,
-      [&](std::string_view raw) {
-        const std::string line = gw::TrimBlanks(raw);
-        const size_t sep = BlockSeparator(line);
-        if (sep != std::string::npos) store(line, sep);
-      },
-      &err);
-  return stored || ReadFailed(c, err);
+  switch (gw::ReadTableBlock(c->reading->reader, table, &err)) {
+    case gw::TableBlockResult::kRead:
+      return true;
+    case gw::TableBlockResult::kReadError:
+      return Fail(
+          c, gw::ConfigReadFailure(kConfigExitCode, err, S(c).config_name));
+    case gw::TableBlockResult::kNotAllocated:
+      break;
+  }
+  return false;
+}
+
+// Fails the reading for a table that cannot get room for its entries.
+bool TableFailure(ConfigContext* c, std::string_view what) {
+  return Fail(c, gw::TooManyFailure(kConfigExitCode, host::kErrOutOfMemory,
+                                    what, S(c).config_name));
 }
 
 bool DoNameAliases(ConfigContext* c, std::string_view) {
@@ -204,10 +198,7 @@ bool DoNameAliases(ConfigContext* c, std::string_view) {
           aliases.clear();
           aliases.reserve(count);
         } catch (const std::bad_alloc&) {
-          return Fail(c, 4,
-                      gw::ErrMessage(host::kErrOutOfMemory,
-                                     "Too many namealiases in config file " +
-                                         S(c).config_name + "?"));
+          return TableFailure(c, "namealiases");
         }
         return true;
       },
@@ -224,10 +215,7 @@ bool DoNewsGroups(ConfigContext* c, std::string_view) {
           areas.reserve(count + 2);
           areas.resize(2);
         } catch (const std::bad_alloc&) {
-          return Fail(c, 4,
-                      gw::ErrMessage(host::kErrOutOfMemory,
-                                     "Too many newsgroups in config file " +
-                                         S(c).config_name + "?"));
+          return TableFailure(c, "newsgroups");
         }
         return true;
       },
@@ -242,11 +230,8 @@ bool DoNewsGroups(ConfigContext* c, std::string_view) {
       });
 }
 
-struct Keyword {
-  std::string_view name;
-  ValueKind kind;
-  Handler handler;
-};
+using Keyword = gw::ConfigKeyword<ConfigContext>;
+using ValueKind = gw::ConfigValueKind;
 
 constexpr Keyword kKeywords[] = {
     {"ADDRESS", ValueKind::kValue, DoAddress},
@@ -278,13 +263,6 @@ constexpr Keyword kKeywords[] = {
     {"BEGIN_NEWSGROUPS", ValueKind::kBlock, DoNewsGroups},
 };
 
-const Keyword* FindKeyword(std::string_view name) {
-  for (const Keyword& k : kKeywords) {
-    if (k.name == name) return &k;
-  }
-  return nullptr;
-}
-
 bool IsZero(const gw::FidoAddress& a) {
   return a.zone == 0 && a.net == 0 && a.node == 0 && a.point == 0;
 }
@@ -305,27 +283,17 @@ std::string AreaDirectory(std::string_view text) {
 
 bool ReadTosserConfig(gw::ConfigReader* reader, gw::GatewayLog* log,
                       TosserConfig* config, ConfigFailure* failure) {
-  ConfigContext c{reader, log, config, failure, {}};
   TosserSettings& s = config->settings;
-  std::string line;
-  std::string keyword;
-  std::string value_text;
+  gw::KeywordReading reading;
+  reading.reader = reader;
+  reading.log = log;
+  reading.config_name = s.config_name;
+  ConfigContext c{&reading, log, config, failure};
   int err = 0;
-  while (gw::NextConfigLine(reader, &line, &err)) {
-    if (!gw::SplitConfigLine(line, &keyword, &value_text)) continue;
-    const Keyword* k = FindKeyword(keyword);
-    if (k == nullptr) {
-      gw::WarnUnrecognized(log, s.config_name, line);
-      continue;
-    }
-    if (k->kind == ValueKind::kValue && gw::MissingValue(value_text)) {
-      gw::WarnMissingValue(log, s.config_name, line);
-      continue;
-    }
-    c.line = line;
-    if (!k->handler(&c, value_text)) return false;
+  if (!gw::ReadKeywordLines(&reading, kKeywords, &c, &err)) {
+    if (err == 0) return false;
+    return Fail(&c, gw::ConfigReadFailure(kConfigExitCode, err, s.config_name));
   }
-  if (err != 0) return ReadFailed(&c, err);
 
   std::vector<TossAreaEntry>& areas = config->areas.entries;
   if (areas.size() < 2) areas.resize(2);

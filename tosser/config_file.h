@@ -25,16 +25,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/config_keywords.h"
 #include "common/config_reader.h"
 #include "common/gateway_log.h"
 #include "tosser/tosser_config.h"
 
 namespace quellin {
 
-struct ConfigFailure {
-  int exit_code = 0;
-  std::string message;  // complete text for the fatal error
-};
+using gw::ConfigFailure;
 
 // The configuration file name of a command line (as typed): leading spaces
 // skipped, trailing spaces removed, upper-cased, "Quellin.Cfg" when empty.
