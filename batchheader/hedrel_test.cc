@@ -8,17 +8,8 @@
 
 #include "common/test_support.h"
 
+namespace testing_support {
 namespace {
-
-using testing_support::Exists;
-using testing_support::ListDir;
-using testing_support::MakeDirs;
-using testing_support::ReadFile;
-using testing_support::RunBuilt;
-using testing_support::RunResult;
-using testing_support::SetMTime;
-using testing_support::TempDir;
-using testing_support::WriteFile;
 
 const std::string kBanner =
     "Hedrel version 0.6 BETA for use with Pallamar\r\n\r\n";
@@ -27,20 +18,8 @@ const std::string kFinished = "\r\nFinished!\r\n" + kEnd;
 const std::string kHeader = "#! cunbatch\n";
 const std::string kBatch = "#! rnews 12\nHello world\n";
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
-// Writes an executable shell script.
-void WriteScript(const std::string& path, const std::string& body) {
-  WriteFile(path, "#!/bin/sh\n" + body);
-  chmod(path.c_str(), 0755);
-}
-
 TEST(HedrelTest, UsageWhenNoFileMask) {
-  const std::string usage = Lines({
+  const std::string usage = DosLines({
       "Usage: Hedrel -f[drive:][path]FILEMASK [-a] [-cCOMPRESS[_switches]]",
       "Specify filemask (wildcards may be used) and optionally the drive "
       "and/or",
@@ -210,11 +189,11 @@ TEST(HedrelTest, CompressorRunsOldestFirstWithPathAsOneArgument) {
       dir.path);
   const std::string cmd = dir.path + "/logargs -dfv -x ";
   EXPECT_EQ(kBanner +
-                Lines({"Removing header from file " + in + "C.DZ",
-                       "Executing:  " + cmd + in + "C.DZ", "", "",
-                       "Executing:  " + cmd + in + "a b.DZ", "", "",
-                       "Removing header from file " + in + "A.DZ",
-                       "Executing:  " + cmd + in + "A.DZ", "", ""}) +
+                DosLines({"Removing header from file " + in + "C.DZ",
+                          "Executing:  " + cmd + in + "C.DZ", "", "",
+                          "Executing:  " + cmd + in + "a b.DZ", "", "",
+                          "Removing header from file " + in + "A.DZ",
+                          "Executing:  " + cmd + in + "A.DZ", "", ""}) +
                 kFinished,
             r.out);
   EXPECT_EQ(0, r.status);
@@ -261,8 +240,8 @@ TEST(HedrelTest, CompressorFailureMessagesSpacedAsDosDid) {
         "hedrel", {"-f" + dir.path + "/in/*.DZ", "-c" + c.program + "_-d"},
         dir.path);
     EXPECT_EQ(kBanner +
-                  Lines({"Executing:  " + c.program + " -d " + file, "", "",
-                         c.message}) +
+                  DosLines({"Executing:  " + c.program + " -d " + file, "", "",
+                            c.message}) +
                   kFinished,
               r.out)
         << c.program;
@@ -353,3 +332,4 @@ TEST(HedrelTest, RealCompressRoundTrip) {
 }
 
 }  // namespace
+}  // namespace testing_support

@@ -131,4 +131,36 @@ std::string MaskLogDates(const std::string& text) {
   return std::regex_replace(text, date, "DD MMM HH:MM:SS");
 }
 
+std::string MaskedLogRecord(const std::string& tag, const std::string& flag,
+                            const std::string& message) {
+  return flag + " DD MMM HH:MM:SS " + tag + " " + message + "\r\n";
+}
+
+std::string JoinLines(const std::vector<std::string>& lines,
+                      const std::string& end) {
+  std::string text;
+  for (const std::string& l : lines) text += l + end;
+  return text;
+}
+
+std::string DosLines(const std::vector<std::string>& lines) {
+  return JoinLines(lines, "\r\n");
+}
+
+std::string LfLines(const std::vector<std::string>& lines) {
+  return JoinLines(lines, "\n");
+}
+
+std::string RnewsArticle(const std::vector<std::string>& headers,
+                         const std::vector<std::string>& body, int delta) {
+  const std::string text = LfLines(headers) + "\n" + LfLines(body);
+  return "#! rnews " + std::to_string(static_cast<int>(text.size()) + delta) +
+         "\n" + text;
+}
+
+void WriteScript(const std::string& path, const std::string& body) {
+  WriteFile(path, "#!/bin/sh\n" + body);
+  chmod(path.c_str(), 0755);
+}
+
 }  // namespace testing_support

@@ -55,6 +55,26 @@ std::string BuiltProgram(const std::string& program);
 // Console output with each log date and time ("dd Mon hh:mm:ss") replaced by
 // "DD MMM HH:MM:SS", for comparing log records.
 std::string MaskLogDates(const std::string& text);
+// One log record of program `tag` as MaskLogDates shows it:
+// flag " DD MMM HH:MM:SS " tag " " message CR LF.
+std::string MaskedLogRecord(const std::string& tag, const std::string& flag,
+                            const std::string& message);
+
+// The lines, each followed by `end`.
+std::string JoinLines(const std::vector<std::string>& lines,
+                      const std::string& end);
+// Lines ended by CR LF, as configuration files are written.
+std::string DosLines(const std::vector<std::string>& lines);
+// Lines ended by LF, as news batches are written.
+std::string LfLines(const std::vector<std::string>& lines);
+// One article in rnews batch form: its batch line, the header lines, an
+// empty line and the body, every line ended by LF.  The batch line announces
+// the article's true length plus `delta`.
+std::string RnewsArticle(const std::vector<std::string>& headers,
+                         const std::vector<std::string>& body, int delta = 0);
+
+// Writes an executable shell script (a compressor stand-in).
+void WriteScript(const std::string& path, const std::string& body);
 
 }  // namespace testing_support
 

@@ -13,19 +13,8 @@
 #include "common/test_support.h"
 #include "common/text.h"
 
+namespace testing_support {
 namespace {
-
-using testing_support::MakeDirs;
-using testing_support::ReadFile;
-using testing_support::RunBuilt;
-using testing_support::TempDir;
-using testing_support::WriteFile;
-
-std::string Lf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
-}
 
 TEST(FerritQuellinTest, ReplyToATossedArticleIsThreadedToIt) {
   TempDir dir;
@@ -37,7 +26,7 @@ TEST(FerritQuellinTest, ReplyToATossedArticleIsThreadedToIt) {
   WriteFile(dir / "Ferrit.Cfg",
             "ALIAS mysite\r\nOUTFILE out.bat\r\n"
             "BEGIN_NEWSGROUPS\r\ncomp.os.msdos area\r\nend\r\n");
-  const std::string article = Lf(
+  const std::string article = LfLines(
       {"Path: far!poster", "From: poster@far.example (Far Poster)",
        "Newsgroups: comp.os.msdos", "Subject: Disk trouble",
        "Message-ID: <disk.1@far.example>", "References: <older.1@far.example>",
@@ -100,3 +89,4 @@ TEST(FerritQuellinTest, ReplyToATossedArticleIsThreadedToIt) {
 }
 
 }  // namespace
+}  // namespace testing_support

@@ -11,33 +11,18 @@
 #include "common/stored_message.h"
 #include "common/test_support.h"
 
+namespace testing_support {
 namespace {
-
-using testing_support::Exists;
-using testing_support::ListDir;
-using testing_support::MakeDirs;
-using testing_support::MaskLogDates;
-using testing_support::ReadFile;
-using testing_support::RunBuilt;
-using testing_support::RunResult;
-using testing_support::TempDir;
-using testing_support::WriteFile;
 
 const std::string kBanner = "\r\n\r\nPallamar Ferrit MS-DOS v0.81\r\n\r\n";
 const std::string kEnd = "\r\n\r\n";
 
 std::string LogRecord(const std::string& flag, const std::string& message) {
-  return flag + " DD MMM HH:MM:SS FERRIT " + message + "\r\n";
+  return MaskedLogRecord("FERRIT", flag, message);
 }
 const std::string kBegin = LogRecord("+", "Begin version 0.81");
 std::string EndRecord(int code) {
   return LogRecord("+", "End (" + std::to_string(code) + ")");
-}
-
-std::string Dos(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\r\n";
-  return text;
 }
 
 // The progress text of message n: "Message: n" and as many backspaces.
@@ -151,12 +136,6 @@ std::vector<std::string> Bodies(const std::string& batch) {
   return out;
 }
 
-std::string Lf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
-}
-
 // A board: a temporary directory with the areas msg/a, msg/b and msg/c for
 // comp.a, comp.b and comp.c, a configuration, the log "log" and the batch
 // "out.bat".
@@ -174,7 +153,7 @@ struct Board {
                                       "OUTFILE out.bat"};
     lines.insert(lines.end(), extra.begin(), extra.end());
     lines.insert(lines.end(), groups.begin(), groups.end());
-    WriteFile(Path("Ferrit.Cfg"), Dos(lines));
+    WriteFile(Path("Ferrit.Cfg"), DosLines(lines));
   }
   void Put(const std::string& area, int n, const Msg& m) {
     WriteFile(Path("msg/" + area + "/" + std::to_string(n) + ".msg"),
@@ -214,13 +193,12 @@ TEST(FerritTest, LocalMessageGoesOutAndIsRewritten) {
   EXPECT_EQ(b.Log(),
             kBegin + LogRecord(":", "1 message exported from comp.a") +
                 EndRecord(0));
-  const std::string head = Lf({"Path: bbs", "Newsgroups: comp.a",
-                               "Subject: Hello", "Message-ID: <ID@bbs>",
-                               "From: john.smith@bbs (John Smith)",
-                               "Date: Fri, 5 Mar 93 14:22:05 GMT", "Lines: 4",
-                               ""});
+  const std::string head =
+      LfLines({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+               "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
+               "Date: Fri, 5 Mar 93 14:22:05 GMT", "Lines: 4", ""});
   const std::string body =
-      Lf({"Hello world", "", "--- Ed 1.0", " * Origin: Here (1:2/3)"});
+      LfLines({"Hello world", "", "--- Ed 1.0", " * Origin: Here (1:2/3)"});
   EXPECT_EQ(Bodies(b.Batch()), std::vector<std::string>{head + body});
   // Rewritten: to All, Sent, header lines after the control line; the
   // Message-ID is the article's.
@@ -274,7 +252,7 @@ TEST(FerritTest, GatedMessageIsSentFromItsOriginAddress) {
   const RunResult r = b.Run();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Bodies(b.Batch()),
-            std::vector<std::string>{Lf(
+            std::vector<std::string>{LfLines(
                 {"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
                  "Message-ID: <ID@bbs>",
                  "From: john.smith@p5.f100.n243.z2.fidonet.org (John Smith)",
@@ -344,7 +322,7 @@ TEST(FerritTest, SubjectControlLinesWrappingAndLineEnds) {
   b.Put("a", 2, m);
   EXPECT_EQ(b.Run().status, 0);
   EXPECT_EQ(Bodies(b.Batch()),
-            std::vector<std::string>{Lf(
+            std::vector<std::string>{LfLines(
                 {"Path: bbs", "Newsgroups: comp.a", "Subject: Re: Disk",
                  "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
                  "Date: Fri, 5 Mar 93 14:22:05 GMT", "Lines: 10", "",
@@ -385,17 +363,18 @@ TEST(FerritTest, SignaturesWithAndWithoutFromLine) {
   EXPECT_EQ(
       Bodies(b.Batch()),
       (std::vector<std::string>{
-          Lf({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
-              "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
-              date, "Lines: 4", "", "Hello world", "--", "John", "http://x"}),
-          Lf({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
-              "Message-ID: <ID@bbs>", "From: Jane <jane@example.org>", date,
-              "Sender: Pallamar@bbs (Pallamar Ferrit)", "Lines: 2", "",
-              "Hello world", "Jane"}),
-          Lf({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
-              "Message-ID: <ID@bbs>",
-              "From: john.q.public@bbs (John Q. Public)", date, "Lines: 1", "",
-              "Hello world"})}));
+          LfLines({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+                   "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
+                   date, "Lines: 4", "", "Hello world", "--", "John",
+                   "http://x"}),
+          LfLines({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+                   "Message-ID: <ID@bbs>", "From: Jane <jane@example.org>",
+                   date, "Sender: Pallamar@bbs (Pallamar Ferrit)", "Lines: 2",
+                   "", "Hello world", "Jane"}),
+          LfLines({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+                   "Message-ID: <ID@bbs>",
+                   "From: john.q.public@bbs (John Q. Public)", date, "Lines: 1",
+                   "", "Hello world"})}));
   EXPECT_EQ(MaskIds(b.Get("a", 2)),
             MsgBytes(Sent(john),
                      "Newsgroups: comp.a\rMessage-ID: <ID@bbs>\r"
@@ -493,7 +472,7 @@ TEST(FerritTest, ReplyIsThreadedToItsParent) {
       "In article <p1@site> dated Thu, 4 Mar 93 10:00:00 GMT, joe@site (Joe) "
       "wrote:";
   EXPECT_EQ(Bodies(b.Batch()),
-            std::vector<std::string>{Lf(
+            std::vector<std::string>{LfLines(
                 {"Path: bbs", "Newsgroups: comp.b", "Subject: Re: Modems",
                  "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
                  "Date: Fri, 5 Mar 93 14:22:05 GMT",
@@ -543,7 +522,7 @@ TEST(FerritTest, RepliesWithoutParent) {
     b.Put("a", 3, reply);
     EXPECT_EQ(b.Run().status, 0);
     EXPECT_EQ(Bodies(b.Batch()),
-              std::vector<std::string>{Lf(
+              std::vector<std::string>{LfLines(
                   {"Path: bbs", "Newsgroups: comp.a", "Subject: Re: MODEMS",
                    "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
                    "Date: Fri, 5 Mar 93 14:22:05 GMT", "Lines: 2", "", "Hi",
@@ -753,19 +732,20 @@ TEST(FerritTest, Ka9qQueueJobs) {
             (std::vector<std::string>{"42.TXT", "43.WRK", "43.txt", "44.TXT",
                                       "44.WRK", "sequence.seq"}));
   const std::string date = "Date: Fri, 5 Mar 93 14:22:05 GMT";
-  EXPECT_EQ(MaskIds(ReadFile(b.Path("spool/43.txt"))),
-            Dos({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
-                 "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
-                 date, "Lines: 1", "", "Hello world"}));
+  EXPECT_EQ(
+      MaskIds(ReadFile(b.Path("spool/43.txt"))),
+      DosLines({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+                "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
+                date, "Lines: 1", "", "Hello world"}));
   EXPECT_EQ(ReadFile(b.Path("spool/43.WRK")),
-            Dos({"mail.host", "john.smith@bbs", "news@gate"}));
+            DosLines({"mail.host", "john.smith@bbs", "news@gate"}));
   EXPECT_EQ(MaskIds(ReadFile(b.Path("spool/44.TXT"))),
-            Dos({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
-                 "Message-ID: <ID@bbs>", "From: Jane <jane@example.org>", date,
-                 "Sender: Pallamar@bbs (Pallamar Ferrit)", "Lines: 2", "",
-                 "Hello world", "--"}));
+            DosLines({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
+                      "Message-ID: <ID@bbs>", "From: Jane <jane@example.org>",
+                      date, "Sender: Pallamar@bbs (Pallamar Ferrit)",
+                      "Lines: 2", "", "Hello world", "--"}));
   EXPECT_EQ(ReadFile(b.Path("spool/44.WRK")),
-            Dos({"mail.host", "Jane <jane@example.org>", "news@gate"}));
+            DosLines({"mail.host", "Jane <jane@example.org>", "news@gate"}));
   EXPECT_EQ(ReadFile(b.Path("spool/sequence.seq")), "44\r\n");
   EXPECT_FALSE(Exists(b.Path("out.bat")));
 }
@@ -790,11 +770,11 @@ TEST(FerritTest, BatchIsAppendedToAndNoRnewsLeavesOutBatchLines) {
   b.Put("a", 2, Msg());
   EXPECT_EQ(b.Run().status, 0);
   EXPECT_EQ(MaskIds(b.Batch()),
-            "earlier\n" + Lf({"Path: bbs", "Newsgroups: comp.a",
-                              "Subject: Hello", "Message-ID: <ID@bbs>",
-                              "From: john.smith@bbs (John Smith)",
-                              "Date: Fri, 5 Mar 93 14:22:05 GMT", "Lines: 1",
-                              "", "Hello world"}));
+            "earlier\n" + LfLines({"Path: bbs", "Newsgroups: comp.a",
+                                   "Subject: Hello", "Message-ID: <ID@bbs>",
+                                   "From: john.smith@bbs (John Smith)",
+                                   "Date: Fri, 5 Mar 93 14:22:05 GMT",
+                                   "Lines: 1", "", "Hello world"}));
 }
 
 TEST(FerritTest, OutputThatCannotBeWrittenLeavesTheMessageAndMark) {
@@ -982,7 +962,7 @@ TEST(FerritTest, FatalStartUps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Board b;
-    WriteFile(b.Path("Ferrit.Cfg"), Dos(c.lines));
+    WriteFile(b.Path("Ferrit.Cfg"), DosLines(c.lines));
     const RunResult r = b.Run();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBanner + c.console + kEnd);
@@ -1006,3 +986,4 @@ TEST(FerritTest, MissingConfiguration) {
 }
 
 }  // namespace
+}  // namespace testing_support

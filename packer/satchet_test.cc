@@ -9,17 +9,8 @@
 
 #include "common/test_support.h"
 
+namespace testing_support {
 namespace {
-
-using testing_support::Exists;
-using testing_support::ListDir;
-using testing_support::MakeDirs;
-using testing_support::MaskLogDates;
-using testing_support::ReadFile;
-using testing_support::RunBuilt;
-using testing_support::RunResult;
-using testing_support::TempDir;
-using testing_support::WriteFile;
 
 const char kBanner[] =
     "\r\n\r\n"
@@ -29,8 +20,6 @@ const char kBanner[] =
     "Part of the Pallamar FidoNet/Usenet news gateway\r\n"
     "\r\n";
 
-const char kStamp[] = " DD MMM HH:MM:SS SATCHET ";
-
 // The .PKU names depend on the clock.
 std::string MaskPacked(const std::string& text) {
   static const std::regex packed("[0-9A-F]{8}\\.PKU");
@@ -38,12 +27,7 @@ std::string MaskPacked(const std::string& text) {
 }
 
 std::string Record(const std::string& flag, const std::string& message) {
-  return flag + kStamp + message + "\r\n";
-}
-
-void WriteScript(const std::string& path, const std::string& body) {
-  WriteFile(path, "#!/bin/sh\n" + body);
-  chmod(path.c_str(), 0755);
+  return MaskedLogRecord("SATCHET", flag, message);
 }
 
 // A work area: outbound directory out/, log news.log, and a compressor
@@ -632,3 +616,5 @@ TEST(SatchetTest, AttachFailures) {
     EXPECT_EQ(ReadFile(a.Out("00000007.MO0")), "batch") << c.what;
   }
 }
+
+}  // namespace testing_support

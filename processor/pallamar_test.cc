@@ -11,18 +11,8 @@
 
 #include "common/test_support.h"
 
+namespace testing_support {
 namespace {
-
-using testing_support::Exists;
-using testing_support::ListDir;
-using testing_support::MakeDirs;
-using testing_support::MaskLogDates;
-using testing_support::ReadFile;
-using testing_support::RunBuilt;
-using testing_support::RunResult;
-using testing_support::SetMTime;
-using testing_support::TempDir;
-using testing_support::WriteFile;
 
 const std::string kBanner =
     "\r\n\r\nPallamar Newsgroup Processor version 0.86\r\n"
@@ -36,24 +26,7 @@ const std::string kNoGroups =
     "          No newsgroups to be exported to any other node!\r\n";
 
 std::string LogRecord(const std::string& flag, const std::string& message) {
-  return flag + " DD MMM HH:MM:SS PALLAMAR " + message + "\r\n";
-}
-
-// One article in batch form: its batch line, headers, empty line and body.
-std::string Article(const std::vector<std::string>& headers,
-                    const std::vector<std::string>& body) {
-  std::string text;
-  for (const std::string& h : headers) text += h + "\n";
-  text += "\n";
-  for (const std::string& b : body) text += b + "\n";
-  return "#! rnews " + std::to_string(text.size()) + "\n" + text;
-}
-
-// Lines joined with CR LF, the way configuration files are written.
-std::string Dos(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\r\n";
-  return text;
+  return MaskedLogRecord("PALLAMAR", flag, message);
 }
 
 const std::vector<std::string> kNodes = {
@@ -86,7 +59,7 @@ struct Board {
     lines.insert(lines.end(), extra.begin(), extra.end());
     lines.insert(lines.end(), nodes.begin(), nodes.end());
     lines.insert(lines.end(), groups.begin(), groups.end());
-    WriteFile(dir / "Pallamar.Cfg", Dos(lines));
+    WriteFile(dir / "Pallamar.Cfg", DosLines(lines));
   }
   void Inbound(const std::string& name, const std::string& bytes,
                long long mtime = 1700000000) {
@@ -106,23 +79,25 @@ TEST(PallamarTest, RoutesArticlesAndRewritesPath) {
   Board b;
   b.Config();
   const std::vector<std::string> body = {"body 1", "", "body 3"};
-  b.Inbound("news1",
-            "#! cunbatch\njunk before the first batch line\n" +
-                Article({"Relay-Version: B 2.10", "Path: a!b",
-                         "Newsgroups: comp.x, comp.y", "Subject: hi", "  there",
-                         "RELAY-VERSION: again", "Relay-Version:kept"},
-                        body) +
-                Article({"path: c!d", "Newsgroups: comp.y"}, {"x"}) +
-                Article({"Path:e!f", "NEWSGROUPS: Comp.X"}, {"y"}));
+  b.Inbound(
+      "news1",
+      "#! cunbatch\njunk before the first batch line\n" +
+          RnewsArticle({"Relay-Version: B 2.10", "Path: a!b",
+                        "Newsgroups: comp.x, comp.y", "Subject: hi", "  there",
+                        "RELAY-VERSION: again", "Relay-Version:kept"},
+                       body) +
+          RnewsArticle({"path: c!d", "Newsgroups: comp.y"}, {"x"}) +
+          RnewsArticle({"Path:e!f", "NEWSGROUPS: Comp.X"}, {"y"}));
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
   const std::string a1 =
-      Article({"Path: mysite!a!b", "Newsgroups: comp.x, comp.y",
-               "Subject: hi there", "Relay-Version:kept"},
-              body);
+      RnewsArticle({"Path: mysite!a!b", "Newsgroups: comp.x, comp.y",
+                    "Subject: hi there", "Relay-Version:kept"},
+                   body);
   const std::string a2 =
-      Article({"Path: mysite!c!d", "Newsgroups: comp.y"}, {"x"});
-  const std::string a3 = Article({"Path:e!f", "NEWSGROUPS: Comp.X"}, {"y"});
+      RnewsArticle({"Path: mysite!c!d", "Newsgroups: comp.y"}, {"x"});
+  const std::string a3 =
+      RnewsArticle({"Path:e!f", "NEWSGROUPS: Comp.X"}, {"y"});
   EXPECT_EQ(a1 + a2 + a3, b.File(kAlphaFile));
   EXPECT_EQ(a1 + a3, b.File(kBetaFile));
   EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/news1\r\n" +
@@ -146,18 +121,19 @@ TEST(PallamarTest, VerboseRunConsoleAndLog) {
   for (int i = 3; i <= 41; ++i) many.push_back("X-N: " + std::to_string(i));
   const std::string text = "Path: s\nNewsgroups: comp.y\n\nabc\nlast\n";
   b.Inbound("first",
-            Article({"Path: mysite!d", "Newsgroups: comp.y"}, {"1"}) +
-                Article({"Path: u", "Newsgroups: misc.x"}, {"2"}) +
-                Article(many, {"3"}) + "#! rnews " +
+            RnewsArticle({"Path: mysite!d", "Newsgroups: comp.y"}, {"1"}) +
+                RnewsArticle({"Path: u", "Newsgroups: misc.x"}, {"2"}) +
+                RnewsArticle(many, {"3"}) + "#! rnews " +
                 std::to_string(text.size() - 1) + "\n" + text,
             1700000000);
-  b.Inbound("second", Article({"Path: v", "Subject: none"}, {"5"}), 1700000100);
+  b.Inbound("second", RnewsArticle({"Path: v", "Subject: none"}, {"5"}),
+            1700000100);
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
   // The announced length, plus 7 for "mysite!" when the Path is rewritten.
   auto len = [](const std::vector<std::string>& headers, const char* body,
                 int added) {
-    const std::string a = Article(headers, {body});
+    const std::string a = RnewsArticle(headers, {body});
     return std::to_string(a.size() - a.find('\n') - 1 + added);
   };
   EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/first\r\n" +
@@ -184,10 +160,10 @@ TEST(PallamarTest, VerboseRunConsoleAndLog) {
       b.Log());
   std::vector<std::string> many_out = many;
   many_out[0] = "Path: mysite!p";
-  EXPECT_EQ(
-      Article(many_out, {"3"}) +
-          Article({"Path: mysite!s", "Newsgroups: comp.y"}, {"abc", "las"}),
-      b.File(kAlphaFile));
+  EXPECT_EQ(RnewsArticle(many_out, {"3"}) +
+                RnewsArticle({"Path: mysite!s", "Newsgroups: comp.y"},
+                             {"abc", "las"}),
+            b.File(kAlphaFile));
 }
 
 TEST(PallamarTest, DuplicateRules) {
@@ -214,16 +190,16 @@ TEST(PallamarTest, DuplicateRules) {
   for (const Case& c : cases) {
     Board b;
     b.Config(c.config);
-    b.Inbound(
-        "n",
-        Article({std::string("Path: ") + c.path, "Newsgroups: comp.y"}, {"b"}));
+    b.Inbound("n", RnewsArticle(
+                       {std::string("Path: ") + c.path, "Newsgroups: comp.y"},
+                       {"b"}));
     const RunResult r = b.Run(c.args);
     EXPECT_EQ(0, r.status) << c.path;
     if (c.written_path == nullptr) {
       EXPECT_FALSE(b.Has(kAlphaFile)) << c.path;
       EXPECT_NE(std::string::npos, r.out.find(")\r\n" + kDuplicate)) << c.path;
     } else {
-      EXPECT_EQ(Article({c.written_path, "Newsgroups: comp.y"}, {"b"}),
+      EXPECT_EQ(RnewsArticle({c.written_path, "Newsgroups: comp.y"}, {"b"}),
                 b.File(kAlphaFile))
           << c.path;
       EXPECT_EQ(std::string::npos, r.out.find("Duplicate")) << c.path;
@@ -244,9 +220,9 @@ TEST(PallamarTest, DownlinksNamedInPathAreSkipped) {
   for (const Case& c : cases) {
     Board b;
     b.Config();
-    b.Inbound(
-        "n",
-        Article({std::string("Path: ") + c.path, "Newsgroups: comp.x"}, {"b"}));
+    b.Inbound("n", RnewsArticle(
+                       {std::string("Path: ") + c.path, "Newsgroups: comp.x"},
+                       {"b"}));
     const RunResult r = b.Run();
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(c.alpha, b.Has(kAlphaFile)) << c.path;
@@ -262,17 +238,18 @@ TEST(PallamarTest, DefaultAndEveryGroupDownlinks) {
            {"BEGIN_NEWSNODES", "alpha 234/17", ">every 234/19", "@dflt 234/20",
             "end"},
            {"BEGIN_NEWSGROUPS", "comp.x", " alpha", "comp.empty", "end"});
-  const std::string x = Article({"Path: p", "Newsgroups: comp.x"}, {"1"});
+  const std::string x = RnewsArticle({"Path: p", "Newsgroups: comp.x"}, {"1"});
   const std::string empty =
-      Article({"Path: p", "Newsgroups: comp.empty"}, {"2"});
+      RnewsArticle({"Path: p", "Newsgroups: comp.empty"}, {"2"});
   const std::string unlisted =
-      Article({"Path: p", "Newsgroups: misc.unlisted"}, {"3"});
-  const std::string none = Article({"Path: p", "Subject: no groups"}, {"4"});
+      RnewsArticle({"Path: p", "Newsgroups: misc.unlisted"}, {"3"});
+  const std::string none =
+      RnewsArticle({"Path: p", "Subject: no groups"}, {"4"});
   b.Inbound("n", x + empty + unlisted + none);
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
   auto out = [](const std::string& path_group, const std::string& line) {
-    return Article({"Path: mysite!p", path_group}, {line});
+    return RnewsArticle({"Path: mysite!p", path_group}, {line});
   };
   EXPECT_EQ(out("Newsgroups: comp.x", "1"), b.File("out/00EA0011.UUT"));
   EXPECT_EQ(out("Newsgroups: comp.x", "1") + out("Newsgroups: comp.empty", "2"),
@@ -308,7 +285,8 @@ TEST(PallamarTest, PrefixEntries) {
     b.Config({}, kNodes,
              {"BEGIN_NEWSGROUPS", "comp.all", " alpha", "alt.binaries.x",
               " beta", "end"});
-    b.Inbound("n", Article({"Path: p", std::string("Newsgroups: ") + c.groups},
+    b.Inbound("n",
+              RnewsArticle({"Path: p", std::string("Newsgroups: ") + c.groups},
                            {"b"}));
     EXPECT_EQ(0, b.Run().status);
     EXPECT_EQ(c.alpha, b.Has(kAlphaFile)) << c.groups;
@@ -355,9 +333,10 @@ TEST(PallamarTest, OutputPathForms) {
     std::vector<std::string> extra = c.extra;
     extra.push_back(std::string("OUTBOUND ") + c.outbound);
     b.Config(extra, nodes, {"BEGIN_NEWSGROUPS", "comp.x", "end"});
-    const std::string in = Article({"Path: p", "Newsgroups: comp.x"}, {"b"});
+    const std::string in =
+        RnewsArticle({"Path: p", "Newsgroups: comp.x"}, {"b"});
     const std::string out =
-        Article({"Path: mysite!p", "Newsgroups: comp.x"}, {"b"});
+        RnewsArticle({"Path: mysite!p", "Newsgroups: comp.x"}, {"b"});
     b.Inbound("n", in);
     const RunResult r = b.Run({}, {"DOSDRIVE_C=" + b.dir.path});
     EXPECT_EQ(0, r.status) << c.outbound << r.out;
@@ -379,11 +358,11 @@ TEST(PallamarTest, LinuxOutboundPathsWithNewZonePointAndDomainDirectories) {
            {"BEGIN_NEWSNODES", ">pt 2:250/17.1", ">far 1:1/1@Other",
             ">three 3:1/2", ">own 1:234/5.7", "end"},
            {"BEGIN_NEWSGROUPS", "comp.x", "end"});
-  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {"b"}));
+  b.Inbound("n", RnewsArticle({"Path: p", "Newsgroups: comp.x"}, {"b"}));
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status) << r.out;
   const std::string out =
-      Article({"Path: mysite!p", "Newsgroups: comp.x"}, {"b"});
+      RnewsArticle({"Path: mysite!p", "Newsgroups: comp.x"}, {"b"});
   EXPECT_EQ(out, b.File("out.002/00FA0011.PNT/00000001.UUT"));
   EXPECT_EQ(out, b.File("other.001/00010001.UUT"));
   EXPECT_EQ(out, b.File("OUT.003/00010002.UUT"));
@@ -400,17 +379,17 @@ TEST(PallamarTest, DownlinksSharingAFileGetEachArticleOnce) {
             ">c +OUT/00ea0011.uut", ">d 234/18", "end"},
            {"BEGIN_NEWSGROUPS", "comp.x", "end"});
   const std::string big(200000, 'x');
-  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {big, "1"}) +
-                     Article({"Path: q!a", "Newsgroups: comp.x"}, {"2"}) +
-                     Article({"Path: d", "Newsgroups: comp.x"}, {big}));
+  b.Inbound("n", RnewsArticle({"Path: p", "Newsgroups: comp.x"}, {big, "1"}) +
+                     RnewsArticle({"Path: q!a", "Newsgroups: comp.x"}, {"2"}) +
+                     RnewsArticle({"Path: d", "Newsgroups: comp.x"}, {big}));
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status) << r.out;
   const std::string first =
-      Article({"Path: mysite!p", "Newsgroups: comp.x"}, {big, "1"});
+      RnewsArticle({"Path: mysite!p", "Newsgroups: comp.x"}, {big, "1"});
   const std::string second =
-      Article({"Path: mysite!q!a", "Newsgroups: comp.x"}, {"2"});
+      RnewsArticle({"Path: mysite!q!a", "Newsgroups: comp.x"}, {"2"});
   const std::string third =
-      Article({"Path: mysite!d", "Newsgroups: comp.x"}, {big});
+      RnewsArticle({"Path: mysite!d", "Newsgroups: comp.x"}, {big});
   EXPECT_TRUE(b.File(kAlphaFile) == first + second + third);
   EXPECT_TRUE(b.File(kBetaFile) == first + second);
   EXPECT_EQ((std::vector<std::string>{"00EA0011.UUT", "00EA0012.UUT"}),
@@ -424,14 +403,14 @@ TEST(PallamarTest, OneFileUnderSeveralSpellingsIsShared) {
             ">c +C:\\OUT\\.\\D1.UUT", ">d +out/d2.uut", "end"},
            {"BEGIN_NEWSGROUPS", "comp.x", "end"});
   const std::string big(200000, 'x');
-  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {big, "1"}) +
-                     Article({"Path: q!a", "Newsgroups: comp.x"}, {"2"}));
+  b.Inbound("n", RnewsArticle({"Path: p", "Newsgroups: comp.x"}, {big, "1"}) +
+                     RnewsArticle({"Path: q!a", "Newsgroups: comp.x"}, {"2"}));
   const RunResult r = b.Run({}, {"DOSDRIVE_C=" + b.dir.path});
   EXPECT_EQ(0, r.status) << r.out;
   const std::string first =
-      Article({"Path: mysite!p", "Newsgroups: comp.x"}, {big, "1"});
+      RnewsArticle({"Path: mysite!p", "Newsgroups: comp.x"}, {big, "1"});
   const std::string second =
-      Article({"Path: mysite!q!a", "Newsgroups: comp.x"}, {"2"});
+      RnewsArticle({"Path: mysite!q!a", "Newsgroups: comp.x"}, {"2"});
   EXPECT_TRUE(b.File("out/d1.uut") == first + second);
   EXPECT_TRUE(b.File("out/d2.uut") == first + second);
   EXPECT_EQ((std::vector<std::string>{"d1.uut", "d2.uut"}),
@@ -441,28 +420,28 @@ TEST(PallamarTest, OneFileUnderSeveralSpellingsIsShared) {
 TEST(PallamarTest, ConfigurationWarnings) {
   Board b;
   WriteFile(b.dir / "Pallamar.Cfg",
-            Dos({"FOO bar",
-                 "LOGFILE log",
-                 "; a comment",
-                 "",
-                 "MONTHSTRING JanFeb",
-                 " ;indented",
-                 "ADDRESS\t1:2/3",
-                 "ALIAS",
-                 "address 1:234/5",
-                 "alias MySite",
-                 "INFILES in/*.*",
-                 "MONTHSTRING JanFebMarAprMayJunJulAugSepOctNovDe ",
-                 "BEGIN_NEWSNODES extra text",
-                 "Alpha 234/17",
-                 "bogus",
-                 "",
-                 "END",
-                 "BEGIN_NEWSGROUPS",
-                 " alpha",
-                 "comp.x",
-                 " nobody",
-                 "  end"}));
+            DosLines({"FOO bar",
+                      "LOGFILE log",
+                      "; a comment",
+                      "",
+                      "MONTHSTRING JanFeb",
+                      " ;indented",
+                      "ADDRESS\t1:2/3",
+                      "ALIAS",
+                      "address 1:234/5",
+                      "alias MySite",
+                      "INFILES in/*.*",
+                      "MONTHSTRING JanFebMarAprMayJunJulAugSepOctNovDe ",
+                      "BEGIN_NEWSNODES extra text",
+                      "Alpha 234/17",
+                      "bogus",
+                      "",
+                      "END",
+                      "BEGIN_NEWSGROUPS",
+                      " alpha",
+                      "comp.x",
+                      " nobody",
+                      "  end"}));
   const RunResult r = b.Run();
   EXPECT_EQ(1, r.status);
   const std::vector<std::string> warnings = {
@@ -495,7 +474,7 @@ TEST(PallamarTest, NodeLinesWithoutAddressAndUnknownSubscribersAreIgnored) {
            {"BEGIN_NEWSNODES", ">fido fidonet", ">half 2:250", "alpha 234/17",
             "end"},
            {"BEGIN_NEWSGROUPS", "comp.x", " alpha", "\tFido", "end"});
-  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {"b"}));
+  b.Inbound("n", RnewsArticle({"Path: p", "Newsgroups: comp.x"}, {"b"}));
   const RunResult r = b.Run({"-q"});
   EXPECT_EQ(0, r.status);
   const std::vector<std::string> warnings = {
@@ -511,16 +490,16 @@ TEST(PallamarTest, NodeLinesWithoutAddressAndUnknownSubscribersAreIgnored) {
   EXPECT_EQ(0u, b.Log().rfind(log, 0)) << b.Log();
   // Neither line became a downlink, so nothing went to a made-up node.
   EXPECT_EQ(std::vector<std::string>{"00EA0011.UUT"}, ListDir(b.dir / "out"));
-  EXPECT_EQ(Article({"Path: mysite!p", "Newsgroups: comp.x"}, {"b"}),
+  EXPECT_EQ(RnewsArticle({"Path: mysite!p", "Newsgroups: comp.x"}, {"b"}),
             b.File(kAlphaFile));
 }
 
 TEST(PallamarTest, MonthStringAndSecondLogFile) {
   Board b;
   WriteFile(b.dir / "Pallamar.Cfg",
-            Dos({"LOGFILE first.log",
-                 "MONTHSTRING ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
-                 "LOGFILE Second.LOG", "ALIAS a", "INFILES in/*.*"}));
+            DosLines({"LOGFILE first.log",
+                      "MONTHSTRING ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
+                      "LOGFILE Second.LOG", "ALIAS a", "INFILES in/*.*"}));
   EXPECT_EQ(1, b.Run().status);
   // The first log got its Begin record with the standard month names; the
   // second gets every record with the configured ones.
@@ -552,7 +531,7 @@ TEST(PallamarTest, ConfigurationFileFromCommandLine) {
             named.out.find("configuration file MY.CFG - no action taken!"));
 
   // The leftmost name is used; the host finds it whatever its case.
-  WriteFile(b.dir / "other.cfg", Dos({"LOGFILE log", "INFILES in/*.*"}));
+  WriteFile(b.dir / "other.cfg", DosLines({"LOGFILE log", "INFILES in/*.*"}));
   const RunResult r = b.Run({"-q", "other.cfg", "second.cfg"});
   EXPECT_EQ(1, r.status);
 }
@@ -562,7 +541,7 @@ TEST(PallamarTest, ConfigurationFileFromCommandLine) {
 TEST(PallamarTest, AbsoluteConfigurationPathAndSwitch) {
   Board b;
   WriteFile(b.dir / "conf.cfg",
-            Dos({"LOGFILE log", "INFILES " + b.dir.path + "/in/*.*"}));
+            DosLines({"LOGFILE log", "INFILES " + b.dir.path + "/in/*.*"}));
   const RunResult r = b.Run({"/I", b.dir / "conf.cfg"});
   EXPECT_EQ(1, r.status) << r.out;
   EXPECT_NE(std::string::npos, r.out.find("No batched newsgroup files found"));
@@ -580,7 +559,7 @@ TEST(PallamarTest, BadInboundPattern) {
     Board b;
     std::vector<std::string> lines = {"LOGFILE log", "ALIAS a"};
     lines.insert(lines.end(), c.config.begin(), c.config.end());
-    WriteFile(b.dir / "Pallamar.Cfg", Dos(lines));
+    WriteFile(b.dir / "Pallamar.Cfg", DosLines(lines));
     const RunResult r = b.Run({}, {"DOSDRIVE_C=" + b.dir.path});
     EXPECT_EQ(2, r.status);
     EXPECT_EQ(kBanner + "\r\nInvalid filespec given in config file\r\n" + kEnd,
@@ -600,7 +579,7 @@ TEST(PallamarTest, EmptyFileIsDeletedFileWithoutBatchLineIsKept) {
   b.Inbound("zero", "", 1700000000);
   b.Inbound("packed", compressed, 1700000100);
   b.Inbound("text", text, 1700000200);
-  b.Inbound("news", Article({"Path: p", "Newsgroups: comp.y"}, {"b"}),
+  b.Inbound("news", RnewsArticle({"Path: p", "Newsgroups: comp.y"}, {"b"}),
             1700000300);
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
@@ -635,9 +614,10 @@ TEST(PallamarTest, EmptyFileIsDeletedFileWithoutBatchLineIsKept) {
 TEST(PallamarTest, NameHoldingSeparatorIsPassedOver) {
   Board b;
   b.Config();
-  const std::string odd = Article({"Path: p", "Newsgroups: comp.y"}, {"b"});
+  const std::string odd =
+      RnewsArticle({"Path: p", "Newsgroups: comp.y"}, {"b"});
   b.Inbound("odd\\name.txt", odd, 1700000000);
-  b.Inbound("news", Article({"Path: p", "Newsgroups: comp.y"}, {"b"}),
+  b.Inbound("news", RnewsArticle({"Path: p", "Newsgroups: comp.y"}, {"b"}),
             1700000300);
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
@@ -654,7 +634,7 @@ TEST(PallamarTest, NameHoldingSeparatorIsPassedOver) {
 TEST(PallamarTest, FileStillBeingWrittenIsLeftForTheNextRun) {
   Board b;
   b.Config();
-  const std::string in = Article({"Path: p", "Newsgroups: comp.y"}, {"b"});
+  const std::string in = RnewsArticle({"Path: p", "Newsgroups: comp.y"}, {"b"});
   b.Inbound("old", in);
   WriteFile(b.dir / "in/quiet", in);
   WriteFile(b.dir / "in/busy", in);
@@ -675,7 +655,7 @@ TEST(PallamarTest, FileStillBeingWrittenIsLeftForTheNextRun) {
   EXPECT_NE(std::string::npos, b.Log().find(LogRecord("+", note))) << b.Log();
   EXPECT_EQ(std::vector<std::string>{"busy"}, ListDir(b.dir / "in"));
   const std::string out =
-      Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"b"});
+      RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"b"});
   EXPECT_EQ(out + out, b.File(kAlphaFile));
 }
 
@@ -683,15 +663,18 @@ TEST(PallamarTest, OldestFirstAppendedToExistingBatchQuietly) {
   Board b;
   b.Config({"QUIET"});
   WriteFile(b.dir / kAlphaFile, "OLD\n");
-  const std::string first = Article({"Path: p", "Newsgroups: comp.y"}, {"1"});
-  const std::string second = Article({"Path: q", "Newsgroups: comp.y"}, {"2"});
+  const std::string first =
+      RnewsArticle({"Path: p", "Newsgroups: comp.y"}, {"1"});
+  const std::string second =
+      RnewsArticle({"Path: q", "Newsgroups: comp.y"}, {"2"});
   b.Inbound("a", second, 1700000500);
   b.Inbound("b", first, 1700000000);
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(kBanner + kEnd, r.out);
-  EXPECT_EQ("OLD\n" + Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"1"}) +
-                Article({"Path: mysite!q", "Newsgroups: comp.y"}, {"2"}),
+  EXPECT_EQ("OLD\n" +
+                RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"1"}) +
+                RnewsArticle({"Path: mysite!q", "Newsgroups: comp.y"}, {"2"}),
             b.File(kAlphaFile));
   EXPECT_FALSE(b.Has(kBetaFile));
   EXPECT_EQ(LogRecord("+", "Begin version 0.86") +
@@ -706,14 +689,16 @@ TEST(PallamarTest, FormatErrorCutsTheLine) {
   b.Config();
   // Announced one byte short: the last body line is cut by one byte.
   const std::string text = "Path: p\nNewsgroups: comp.y\n\nabc\nlast\n";
-  const std::string next = Article({"Path: q", "Newsgroups: comp.y"}, {"2"});
+  const std::string next =
+      RnewsArticle({"Path: q", "Newsgroups: comp.y"}, {"2"});
   b.Inbound("bad",
             "#! rnews " + std::to_string(text.size() - 1) + "\n" + text + next);
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"abc", "las"}) +
-                Article({"Path: mysite!q", "Newsgroups: comp.y"}, {"2"}),
-            b.File(kAlphaFile));
+  EXPECT_EQ(
+      RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"abc", "las"}) +
+          RnewsArticle({"Path: mysite!q", "Newsgroups: comp.y"}, {"2"}),
+      b.File(kAlphaFile));
   EXPECT_NE(std::string::npos,
             r.out.find("\r\n\r\nERROR in format of file: bad\r\n"));
   EXPECT_NE(std::string::npos,
@@ -737,7 +722,8 @@ TEST(PallamarTest, OutputFailuresKeepTheInboundFile) {
     Board b;
     b.Config({"OUTBOUND nodir"}, c.nodes,
              {"BEGIN_NEWSGROUPS", "comp.x", "end"});
-    const std::string in = Article({"Path: p", "Newsgroups: comp.x"}, {"b"});
+    const std::string in =
+        RnewsArticle({"Path: p", "Newsgroups: comp.x"}, {"b"});
     b.Inbound("n", in);
     const RunResult r = b.Run();
     EXPECT_EQ(6, r.status);
@@ -762,7 +748,7 @@ TEST(PallamarTest, FailureInsideAnArticleLeavesOtherBatchesParseable) {
            {"BEGIN_NEWSNODES", ">keep +kept.uut", ">full +/dev/full", "end"},
            {"BEGIN_NEWSGROUPS", "comp.x", "end"});
   std::vector<std::string> body(40000, std::string(20, 'b'));
-  const std::string in = Article({"Path: p", "Newsgroups: comp.x"}, body);
+  const std::string in = RnewsArticle({"Path: p", "Newsgroups: comp.x"}, body);
   b.Inbound("n", in);
   const RunResult r = b.Run();
   EXPECT_EQ(6, r.status);
@@ -787,7 +773,7 @@ TEST(PallamarTest, FatalEndRemovesTheEmptyBatchesItCreated) {
            {"BEGIN_NEWSNODES", ">alpha 234/17", ">beta 234/18",
             ">gone +notadir/d.uut", "end"},
            {"BEGIN_NEWSGROUPS", "comp.x", "end"});
-  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {"b"}));
+  b.Inbound("n", RnewsArticle({"Path: p", "Newsgroups: comp.x"}, {"b"}));
   const RunResult r = b.Run();
   EXPECT_EQ(6, r.status);
   EXPECT_NE(std::string::npos,
@@ -825,7 +811,7 @@ TEST(PallamarTest, NewsgroupBlockBeforeNodes) {
   b.Config({}, {},
            {"BEGIN_NEWSGROUPS", "comp.x", "end", "BEGIN_NEWSNODES",
             "alpha 234/17", "end"});
-  b.Inbound("n", Article({"Path: p", "Newsgroups: comp.x"}, {"b"}));
+  b.Inbound("n", RnewsArticle({"Path: p", "Newsgroups: comp.x"}, {"b"}));
   const RunResult r = b.Run();
   EXPECT_EQ(4, r.status);
   const std::string message =
@@ -844,11 +830,11 @@ TEST(PallamarTest, SecondBlocksAddToTheTables) {
       {"BEGIN_NEWSGROUPS", "comp.x", " alpha", "end", "BEGIN_NEWSNODES",
        "beta 234/18", "end", "BEGIN_NEWSGROUPS", "comp.y", " beta", "end"});
   const std::string in =
-      Article({"Path: p", "Newsgroups: comp.y,comp.x"}, {"b"});
+      RnewsArticle({"Path: p", "Newsgroups: comp.y,comp.x"}, {"b"});
   b.Inbound("n", in);
   EXPECT_EQ(0, b.Run().status);
   const std::string out =
-      Article({"Path: mysite!p", "Newsgroups: comp.y,comp.x"}, {"b"});
+      RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y,comp.x"}, {"b"});
   EXPECT_EQ(out, b.File(kAlphaFile));
   EXPECT_EQ(out, b.File(kBetaFile));
 }
@@ -863,19 +849,19 @@ TEST(PallamarTest, LongAndRepeatedGroupNames) {
       {}, kNodes,
       {"BEGIN_NEWSGROUPS", long_group, " alpha", cut_twin, " beta", "comp.x",
        " alpha", "end", "BEGIN_NEWSGROUPS", "comp.x", " beta", "end"});
-  b.Inbound("n", Article({"Path: p", "Newsgroups: " + long_group}, {"1"}) +
-                     Article({"Path: q", "Newsgroups: comp.x"}, {"2"}));
+  b.Inbound("n", RnewsArticle({"Path: p", "Newsgroups: " + long_group}, {"1"}) +
+                     RnewsArticle({"Path: q", "Newsgroups: comp.x"}, {"2"}));
   EXPECT_EQ(0, b.Run().status);
   const std::string first =
-      Article({"Path: mysite!p", "Newsgroups: " + long_group}, {"1"});
+      RnewsArticle({"Path: mysite!p", "Newsgroups: " + long_group}, {"1"});
   const std::string second =
-      Article({"Path: mysite!q", "Newsgroups: comp.x"}, {"2"});
+      RnewsArticle({"Path: mysite!q", "Newsgroups: comp.x"}, {"2"});
   EXPECT_EQ(first + second, b.File(kAlphaFile));
   EXPECT_EQ(second, b.File(kBetaFile));
 }
 
 TEST(PallamarTest, ArticlesNotPassedOnAreReported) {
-  const std::string good = Article({"Newsgroups: comp.y"}, {"z"});
+  const std::string good = RnewsArticle({"Newsgroups: comp.y"}, {"z"});
   const std::string crlf = "Path: p\r\nNewsgroups: comp.y\r\n\r\nbody\r\n";
   const std::string format = "\r\n\r\nERROR in format of file: in\r\n";
   const std::string hint = "Lines end in CR LF-check config (KILLCR)\r\n";
@@ -893,8 +879,8 @@ TEST(PallamarTest, ArticlesNotPassedOnAreReported) {
        format + hint, 1},
       {"batch ending inside an article",
        "#! rnews 500\nPath: p\nNewsgroups: comp.y\n\nbody\n",
-       Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"body", ""}), format,
-       1},
+       RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"body", ""}),
+       format, 1},
   };
   for (const auto& c : cases) {
     Board b;
@@ -930,17 +916,18 @@ TEST(PallamarTest, KillCrReadsCrLfBatches) {
                      "#! rnews " + std::to_string(text.size()) + "\r\n" + crlf);
   EXPECT_EQ(0, b.Run().status);
   const std::string out =
-      Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"body"});
+      RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"body"});
   EXPECT_EQ(out + out, b.File(kAlphaFile));
 }
 
 TEST(PallamarTest, WithoutAliasPathPassesUnchanged) {
   Board b;
-  WriteFile(
-      b.dir / "Pallamar.Cfg",
-      Dos({"LOGFILE log", "INFILES in/*.*", "OUTBOUND out", "BEGIN_NEWSNODES",
-           ">alpha 234/17", "end", "BEGIN_NEWSGROUPS", "comp.x", "end"}));
-  const std::string in = Article({"Path: !a!!b", "Newsgroups: comp.x"}, {"b"});
+  WriteFile(b.dir / "Pallamar.Cfg",
+            DosLines({"LOGFILE log", "INFILES in/*.*", "OUTBOUND out",
+                      "BEGIN_NEWSNODES", ">alpha 234/17", "end",
+                      "BEGIN_NEWSGROUPS", "comp.x", "end"}));
+  const std::string in =
+      RnewsArticle({"Path: !a!!b", "Newsgroups: comp.x"}, {"b"});
   b.Inbound("n", in);
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
@@ -954,7 +941,7 @@ TEST(PallamarTest, WithoutAliasPathPassesUnchanged) {
 TEST(PallamarTest, MaxFilesLeavesTheNewestForALaterRun) {
   Board b;
   b.Config({"MAXFILES 1"});
-  const std::string in = Article({"Path: p", "Newsgroups: comp.y"}, {"b"});
+  const std::string in = RnewsArticle({"Path: p", "Newsgroups: comp.y"}, {"b"});
   b.Inbound("new", in, 1700000900);
   b.Inbound("old", in, 1700000000);
   EXPECT_EQ(0, b.Run().status);
@@ -962,8 +949,9 @@ TEST(PallamarTest, MaxFilesLeavesTheNewestForALaterRun) {
   EXPECT_EQ(0, b.Run().status);
   EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in"));
   const std::string out =
-      Article({"Path: mysite!p", "Newsgroups: comp.y"}, {"b"});
+      RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"b"});
   EXPECT_EQ(out + out, b.File(kAlphaFile));
 }
 
 }  // namespace
+}  // namespace testing_support

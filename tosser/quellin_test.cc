@@ -15,18 +15,8 @@
 #include "common/stored_message.h"
 #include "common/test_support.h"
 
+namespace testing_support {
 namespace {
-
-using testing_support::Exists;
-using testing_support::ListDir;
-using testing_support::MakeDirs;
-using testing_support::MaskLogDates;
-using testing_support::ReadFile;
-using testing_support::RunBuilt;
-using testing_support::RunResult;
-using testing_support::SetMTime;
-using testing_support::TempDir;
-using testing_support::WriteFile;
 
 const std::string kBanner = "\r\n\r\nPallamar Quellin MS-DOS v0.83\r\n\r\n";
 const std::string kFinished = "\r\nFinished!\r\n\r\n\r\n";
@@ -36,23 +26,9 @@ const std::string kDuplicate =
     kIndent + "Duplicate message discarded (we are already in Path line)!\r\n";
 
 std::string LogRecord(const std::string& flag, const std::string& message) {
-  return flag + " DD MMM HH:MM:SS QUELLIN " + message + "\r\n";
+  return MaskedLogRecord("QUELLIN", flag, message);
 }
 const std::string kBegin = LogRecord("+", "Begin version 0.83");
-
-std::string Lines(const std::vector<std::string>& lines, const char* end) {
-  std::string text;
-  for (const std::string& l : lines) text += l + end;
-  return text;
-}
-
-// One article in batch form; the announced length is the true one plus
-// `delta`.
-std::string Article(const std::vector<std::string>& headers,
-                    const std::vector<std::string>& body, int delta = 0) {
-  const std::string text = Lines(headers, "\n") + "\n" + Lines(body, "\n");
-  return "#! rnews " + std::to_string(int(text.size()) + delta) + "\n" + text;
-}
 
 std::string Pad(std::string s, size_t n, char c = '\0') {
   s.resize(n, c);
@@ -97,7 +73,7 @@ struct Message {
 
 // Message text: lines each ended by CR.
 std::string Text(const std::vector<std::string>& lines) {
-  return Lines(lines, "\r");
+  return JoinLines(lines, "\r");
 }
 
 const std::vector<std::string> kAreas = {
@@ -125,7 +101,7 @@ struct Board {
                                       "MAILPATH net"};
     lines.insert(lines.end(), extra.begin(), extra.end());
     lines.insert(lines.end(), blocks.begin(), blocks.end());
-    WriteFile(dir / "Quellin.Cfg", Lines(lines, "\r\n"));
+    WriteFile(dir / "Quellin.Cfg", JoinLines(lines, "\r\n"));
   }
   // Inbound files arrive one second apart, in the order given.
   void Inbound(const std::string& name, const std::string& bytes) {
@@ -154,13 +130,13 @@ std::string Field(const std::array<char, 36>& f) {
 TEST(QuellinTest, TwoArticlesIntoTwoAreasWithHighWaterMarks) {
   Board b;
   b.Config({"SUMMARY", "KLUDGE AREA:CLANG", "KLUDGE  PID: x "});
-  const std::string a1 = Article(
+  const std::string a1 = RnewsArticle(
       {"Path: news!other", "From: John Smith <js@x.org>",
        "Newsgroups: comp.lang.c", "Subject: Hello", "Xref: x comp.lang.c:1",
        "Date: Sun, 07 Mar 1993 14:02:33 -0500"},
       {"first line   ", "   ", "", "last"});
-  const std::string a2 = Article(
-      {"Newsgroups: comp.foo", "Subject: Second"}, {"body"});
+  const std::string a2 =
+      RnewsArticle({"Newsgroups: comp.foo", "Subject: Second"}, {"body"});
   b.Inbound("b1", a1 + a2);
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
@@ -218,9 +194,9 @@ TEST(QuellinTest, TwoArticlesIntoTwoAreasWithHighWaterMarks) {
 TEST(QuellinTest, CrosspostsAndAGroupNamedTwice) {
   Board b;
   b.Config({"QUIET"});
-  b.Inbound("b1", Article({"Newsgroups: comp.foo,Comp.Lang.C , alt.none,"
-                           "comp.foo"},
-                          {"text"}));
+  b.Inbound("b1", RnewsArticle({"Newsgroups: comp.foo,Comp.Lang.C , alt.none,"
+                                "comp.foo"},
+                               {"text"}));
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(kBanner + kEnd, r.out);
@@ -244,16 +220,15 @@ TEST(QuellinTest, NewsHeadersKeptDroppedAndFolded) {
   const std::string id = "<abcdefghijklmnop@x>";
   for (int i = 0; i < 9; ++i) refs += id;
   const std::string message_id = "Message-ID: <" + std::string(76, 'm') + ">";
-  const std::string a1 =
-            Article({path, "From: a@b.c", "Newsgroups: comp.foo",
-                     "Subject: " + subject71, "Message-ID: <1@x>",
-                     "Organization: Org", "Lines: 1", "Xref: x comp.foo:1",
-                     "X-Newsreader: y", "Received: from x", "Control: Cancel <1@y>",
-                     "Subject:NoSpace"},
-                    {"b"});
-  b.Inbound("b1", a1 + Article({"Newsgroups: comp.foo",
-                                "Subject: " + subject72, refs, message_id},
-                               {"c"}));
+  const std::string a1 = RnewsArticle(
+      {path, "From: a@b.c", "Newsgroups: comp.foo", "Subject: " + subject71,
+       "Message-ID: <1@x>", "Organization: Org", "Lines: 1",
+       "Xref: x comp.foo:1", "X-Newsreader: y", "Received: from x",
+       "Control: Cancel <1@y>", "Subject:NoSpace"},
+      {"b"});
+  b.Inbound("b1", a1 + RnewsArticle({"Newsgroups: comp.foo",
+                                     "Subject: " + subject72, refs, message_id},
+                                    {"c"}));
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
   EXPECT_NE(std::string::npos,
@@ -302,8 +277,10 @@ TEST(QuellinTest, MailWithKludgeLinesAndRecipients) {
     std::vector<std::string> h = headers;
     h.insert(h.end(), c.recipients.begin(), c.recipients.end());
     b.Inbound("m", "From someone@x.org Sun Mar  7 14:02:33 1993\n" +
-                       Lines(h, "\n") + "\nbody \x01INTL 1:1/1 2:2/2\n" +
-                       "\x01" "FMPT 9\n" + "From here on\n");
+                       JoinLines(h, "\n") + "\nbody \x01INTL 1:1/1 2:2/2\n" +
+                       "\x01"
+                       "FMPT 9\n" +
+                       "From here on\n");
     const RunResult r = b.Run();
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/m\r\n" + kIndent +
@@ -365,9 +342,9 @@ TEST(QuellinTest, SenderNamesAndDates) {
   b.Config({"QUIET", "TIMEOFFSET 300"});
   std::string batch;
   for (const Case& c : cases) {
-    batch += Article({"From: " + c.from, "Newsgroups: comp.foo",
-                      "Date: Sun, 07 Mar 1993 14:02:33 -0500"},
-                     {});
+    batch += RnewsArticle({"From: " + c.from, "Newsgroups: comp.foo",
+                           "Date: Sun, 07 Mar 1993 14:02:33 -0500"},
+                          {});
   }
   b.Inbound("b", batch);
   EXPECT_EQ(0, b.Run().status);
@@ -381,9 +358,9 @@ TEST(QuellinTest, SenderNamesAndDates) {
   // The offset from TZ when no TIMEOFFSET line is given.
   Board t;
   t.Config({"QUIET"});
-  t.Inbound("b", Article({"Newsgroups: comp.foo",
-                          "Date: Sun, 07 Mar 1993 20:02:33 GMT"},
-                         {}));
+  t.Inbound("b", RnewsArticle({"Newsgroups: comp.foo",
+                               "Date: Sun, 07 Mar 1993 20:02:33 GMT"},
+                              {}));
   EXPECT_EQ(0, t.Run({"TZ=EST5EDT"}).status);
   EXPECT_EQ(Pad("07 Mar 93  15:02:33", 20),
             std::string(t.Header("msg/foo/2.msg").date_time.data(), 20));
@@ -391,10 +368,11 @@ TEST(QuellinTest, SenderNamesAndDates) {
 
 TEST(QuellinTest, DuplicatesBadMessagesAndDiscards) {
   const std::string batch =
-      Article({"Path: news!mysys!other", "Newsgroups: comp.foo"}, {"1"}) +
-      Article({"Path: news!mysystem!other", "Newsgroups: comp.foo"}, {"2"}) +
-      Article({"Path: mysys!other", "Newsgroups: comp.foo"}, {"3"}) +
-      Article({"Path: mysys!other", "Newsgroups: alt.none"}, {"4"});
+      RnewsArticle({"Path: news!mysys!other", "Newsgroups: comp.foo"}, {"1"}) +
+      RnewsArticle({"Path: news!mysystem!other", "Newsgroups: comp.foo"},
+                   {"2"}) +
+      RnewsArticle({"Path: mysys!other", "Newsgroups: comp.foo"}, {"3"}) +
+      RnewsArticle({"Path: mysys!other", "Newsgroups: alt.none"}, {"4"});
   {
     Board b;
     b.Config({"BADMSG bad", "SUMMARY"});
@@ -442,10 +420,12 @@ TEST(QuellinTest, DuplicatesBadMessagesAndDiscards) {
 TEST(QuellinTest, FormatErrorsEmptyFilesAndFilesWithoutArticles) {
   Board b;
   b.Config({"QUIET"});
-  b.Inbound("long", Article({"Newsgroups: comp.foo"}, {"ok", "1234567890"}, -5) +
-                        Article({"Newsgroups: comp.foo"}, {"next"}));
+  b.Inbound("long",
+            RnewsArticle({"Newsgroups: comp.foo"}, {"ok", "1234567890"}, -5) +
+                RnewsArticle({"Newsgroups: comp.foo"}, {"next"}));
   b.Inbound("empty", "");
-  b.Inbound("short", Article({"Newsgroups: comp.foo"}, {"cut", "off"}, 50));
+  b.Inbound("short",
+            RnewsArticle({"Newsgroups: comp.foo"}, {"cut", "off"}, 50));
   b.Inbound("garbage", "#! cunbatch\n\x1f\x9d\x90junk\n");
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
@@ -474,13 +454,13 @@ TEST(QuellinTest, FormatErrorsEmptyFilesAndFilesWithoutArticles) {
 TEST(QuellinTest, ConfigurationWarnings) {
   Board b;
   WriteFile(b.dir / "Quellin.Cfg",
-            Lines({"EARLY bird", "LOGFILE Log", "INFILES in/*.*", "FOO bar",
-                   "BADMSG", "MONTHSTRING JanFeb", "TIMEOFFSET 1500",
-                   "MAILPATTERN   ", "BEGIN_NAMEALIASES", "  Lonely.Key  ",
-                   "a@b.c name", "END", "BEGIN_NEWSGROUPS", "Comp.Only",
-                   "comp.foo msg/foo", "end"},
-                  "\r\n"));
-  b.Inbound("b", Article({"Newsgroups: comp.foo"}, {"x"}));
+            JoinLines({"EARLY bird", "LOGFILE Log", "INFILES in/*.*", "FOO bar",
+                       "BADMSG", "MONTHSTRING JanFeb", "TIMEOFFSET 1500",
+                       "MAILPATTERN   ", "BEGIN_NAMEALIASES", "  Lonely.Key  ",
+                       "a@b.c name", "END", "BEGIN_NEWSGROUPS", "Comp.Only",
+                       "comp.foo msg/foo", "end"},
+                      "\r\n"));
+  b.Inbound("b", RnewsArticle({"Newsgroups: comp.foo"}, {"x"}));
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
   const std::string cfg = "Quellin.Cfg";
@@ -530,9 +510,10 @@ TEST(QuellinTest, StartUpFailures) {
   for (const Case& c : cases) {
     Board b;
     if (!c.config.empty()) {
-      WriteFile(b.dir / "Quellin.Cfg", Lines(c.config, "\r\n"));
+      WriteFile(b.dir / "Quellin.Cfg", JoinLines(c.config, "\r\n"));
     }
-    if (c.inbound) b.Inbound("b", Article({"Newsgroups: comp.foo"}, {"x"}));
+    if (c.inbound)
+      b.Inbound("b", RnewsArticle({"Newsgroups: comp.foo"}, {"x"}));
     const RunResult r = b.Run();
     EXPECT_EQ(c.status, r.status);
     const std::string warn =
@@ -550,7 +531,7 @@ TEST(QuellinTest, MissingAreaDirectoryAndAreasSharingADirectory) {
   b.Config({"QUIET"}, {"BEGIN_NEWSGROUPS", "comp.gone msg/gone", "comp.a msg/foo",
                        "comp.b msg/foo", "end"});
   const std::string a =
-      Article({"Newsgroups: comp.a,comp.gone,comp.b,comp.a"}, {"x"});
+      RnewsArticle({"Newsgroups: comp.a,comp.gone,comp.b,comp.a"}, {"x"});
   b.Inbound("b", a + a);
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
@@ -571,10 +552,10 @@ TEST(QuellinTest, DosPathsThroughTheDriveVariable) {
   MakeDirs(b.dir / "Areas/Foo");
   MakeDirs(b.dir / "Inbound");
   WriteFile(b.dir / "Quellin.Cfg",
-            Lines({"INFILES C:\\INBOUND\\*.*", "ALIAS mysys",
-                   "BEGIN_NEWSGROUPS", "comp.foo C:\\Areas\\Foo", "end"},
-                  "\r\n"));
-  WriteFile(b.dir / "Inbound/b", Article({"Newsgroups: comp.foo"}, {"x"}));
+            JoinLines({"INFILES C:\\INBOUND\\*.*", "ALIAS mysys",
+                       "BEGIN_NEWSGROUPS", "comp.foo C:\\Areas\\Foo", "end"},
+                      "\r\n"));
+  WriteFile(b.dir / "Inbound/b", RnewsArticle({"Newsgroups: comp.foo"}, {"x"}));
   const RunResult r = b.Run({"DOSDRIVE_C=" + b.dir.path});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(kBanner + "\r\nProcessing inbound file: C:\\INBOUND\\b\r\n" +
@@ -595,9 +576,9 @@ TEST(QuellinTest, DiskFullInsideAnArticle) {
   Board b;
   b.Config({"QUIET"});
   const std::string in =
-      Article({"Newsgroups: comp.foo"}, {"short"}) +
-      Article({"Newsgroups: comp.lang.c,comp.foo"},
-              std::vector<std::string>(200, std::string(60, 'b')));
+      RnewsArticle({"Newsgroups: comp.foo"}, {"short"}) +
+      RnewsArticle({"Newsgroups: comp.lang.c,comp.foo"},
+                   std::vector<std::string>(200, std::string(60, 'b')));
   b.Inbound("b", in);
   struct rlimit old;
   getrlimit(RLIMIT_FSIZE, &old);
@@ -635,7 +616,7 @@ TEST(QuellinTest, ManyHeaderLinesAndManyTargets) {
   std::vector<std::string> headers;
   for (int i = 0; i < 34; ++i) headers.push_back("X-H" + std::to_string(i) + ": v");
   headers.push_back("Newsgroups: " + groups);
-  b.Inbound("b", Article(headers, {"x"}));
+  b.Inbound("b", RnewsArticle(headers, {"x"}));
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(kBanner + "Excessive header lines-check config (HEADERLINES)\r\n" +
@@ -653,7 +634,7 @@ TEST(QuellinTest, ManyHeaderLinesAndManyTargets) {
 TEST(QuellinTest, FileStillBeingWrittenIsLeftForTheNextRun) {
   Board b;
   b.Config();
-  const std::string in = Article({"Newsgroups: comp.foo"}, {"b"});
+  const std::string in = RnewsArticle({"Newsgroups: comp.foo"}, {"b"});
   WriteFile(b.dir / "in/quiet", in);
   WriteFile(b.dir / "in/busy", in);
   std::atomic<bool> stop = false;
@@ -677,3 +658,4 @@ TEST(QuellinTest, FileStillBeingWrittenIsLeftForTheNextRun) {
 }
 
 }  // namespace
+}  // namespace testing_support
