@@ -7,7 +7,6 @@
 // The configuration is stripped of path separators and colons and the run
 // takes place in the scratch directory, where the area directories a and b
 // exist; the host fault hook refuses any path outside it.
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -41,16 +40,9 @@ void CheckBatch(std::string_view batch) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    if (chdir(fuzz::ScratchDir().c_str()) != 0) std::abort();
-    host::SetFaultHook(fuzz::ScratchOnly);
-    return true;
-  }();
-  (void)ready;
-  fuzz::ClearScratch();
+  fuzz::EnterScratch();
   for (const char* dir : {"a", "b"}) std::filesystem::create_directory(dir);
   const auto fields = fuzz::SplitFields(fuzz::AsText(data, size), 4);
-  fuzz::WriteScratch("Ferrit.Cfg", fuzz::WithoutPathBytes(fields[0]));
   if (fields.size() > 1) fuzz::WriteScratch("a/GateInfo", fields[1]);
   if (fields.size() > 2) fuzz::WriteScratch("a/2.msg", fields[2]);
   if (fields.size() > 3) fuzz::WriteScratch("a/3.msg", fields[3]);
@@ -59,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   log.program_tag = "FERRIT";
   auto config = std::make_unique<ferrit::ExporterConfig>();
   gw::ConfigReader cfg;
-  int err = 0;
-  fuzz::FuzzCheck(gw::OpenConfig("Ferrit.Cfg", &cfg, &err), "config opened");
+  fuzz::OpenScratchConfig("Ferrit.Cfg", fields[0], &cfg);
   ferrit::ExportFailure failure;
   const bool configured =
       ferrit::ReadExporterConfig(&cfg, {}, &log, config.get(), &failure);

@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_support.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +114,23 @@ std::string WithoutPathBytes(std::string_view text) {
     if (c != '/' && c != '\\' && c != ':') out += c;
   }
   return out;
+}
+
+void EnterScratch() {
+  static const bool ready = [] {
+    if (chdir(ScratchDir().c_str()) != 0) std::abort();
+    host::SetFaultHook(ScratchOnly);
+    return true;
+  }();
+  (void)ready;
+  ClearScratch();
+}
+
+void OpenScratchConfig(std::string_view name, std::string_view text,
+                       gw::ConfigReader* reader) {
+  WriteScratch(name, WithoutPathBytes(text));
+  int err = 0;
+  FuzzCheck(gw::OpenConfig(name, reader, &err), "config opened");
 }
 
 }  // namespace fuzz

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/config_reader.h"
 #include "common/host.h"
 
 namespace fuzz {
@@ -50,6 +51,15 @@ bool InsideScratch(std::string_view user_path);
 int ScratchOnly(host::Op op, std::string_view path);
 // The text without "/", "\" and ":", so fuzzed paths stay relative.
 std::string WithoutPathBytes(std::string_view text);
+
+// The sandbox of a target that runs a program's phases: the first call
+// makes the scratch directory the current one and installs ScratchOnly;
+// every call empties it.
+void EnterScratch();
+// Writes a fuzzed configuration (WithoutPathBytes of `text`) to the scratch
+// file `name` and opens it.
+void OpenScratchConfig(std::string_view name, std::string_view text,
+                       gw::ConfigReader* reader);
 
 inline std::string_view AsText(const uint8_t* data, size_t size) {
   return std::string_view(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,6 @@
 // configuration is stripped of path separators and colons and the run takes
 // place in the scratch directory; a configuration that would still write
 // outside it is not run, and the host fault hook refuses any other path.
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -38,7 +37,7 @@ void CheckStrictBatch(std::string_view batch) {
                     "a batch line ends with a line feed after its length");
     int64_t n = 0;
     for (char c : batch.substr(0, lf)) {
-      fuzz::FuzzCheck(c >= '0' && c <= '9', "the length is decimal digits");
+      fuzz::FuzzCheck(gw::IsAsciiDigit(c), "the length is decimal digits");
       n = n * 10 + (c - '0');
     }
     fuzz::FuzzCheck(n > 0, "an outbound article has a positive length");
@@ -56,22 +55,14 @@ void CheckStrictBatch(std::string_view batch) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    if (chdir(fuzz::ScratchDir().c_str()) != 0) std::abort();
-    host::SetFaultHook(fuzz::ScratchOnly);
-    return true;
-  }();
-  (void)ready;
-  fuzz::ClearScratch();
+  fuzz::EnterScratch();
   const auto fields = fuzz::SplitFields(fuzz::AsText(data, size), 3);
-  fuzz::WriteScratch("Pallamar.Cfg", fuzz::WithoutPathBytes(fields[0]));
 
   gw::GatewayLog log;
   log.program_tag = "PALLAMAR";
   auto config = std::make_unique<pallamar::ProcessorConfig>();
   gw::ConfigReader cfg;
-  int err = 0;
-  fuzz::FuzzCheck(gw::OpenConfig("Pallamar.Cfg", &cfg, &err), "config opened");
+  fuzz::OpenScratchConfig("Pallamar.Cfg", fields[0], &cfg);
   pallamar::ConfigFailure config_failure;
   const bool configured =
       pallamar::ReadProcessorConfig(&cfg, &log, config.get(), &config_failure);
@@ -85,20 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto reader = std::make_unique<gw::ArticleReader>();
   auto outbound = std::make_unique<pallamar::OutboundSet>();
   pallamar::InboundRun run;
-  run.settings = &s;
-  run.routing.alias = s.alias;
-  run.routing.prefix = s.alias + "!";
-  run.routing.ignore_first = s.ignore_first;
-  run.routing.verbose = s.verbose;
-  run.routing.nodes = &config->nodes;
-  run.routing.groups = &config->groups;
-  run.log = &log;
-  run.reader = reader.get();
-  run.outbound = outbound.get();
-  reader->log = &log;
-  reader->input.kill_cr = s.kill_cr;
-  reader->body_runs = true;
-  gw::ResetHeaderStore(&reader->headers, s.header_lines);
+  pallamar::PrepareRun(config.get(), &log, reader.get(), outbound.get(), &run);
 
   // Files the run writes that are not outbound batches.
   std::set<std::string> other = {host::HostPath("Pallamar.Cfg"),

@@ -7,7 +7,6 @@
 // of path separators and colons and the run takes place in the scratch
 // directory, where the area directories a, b, net and bad exist; the host
 // fault hook refuses any path outside it.
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -40,25 +39,17 @@ void CheckMessage(std::string_view message) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    if (chdir(fuzz::ScratchDir().c_str()) != 0) std::abort();
-    host::SetFaultHook(fuzz::ScratchOnly);
-    return true;
-  }();
-  (void)ready;
-  fuzz::ClearScratch();
+  fuzz::EnterScratch();
   for (const char* dir : {"a", "b", "net", "bad"}) {
     std::filesystem::create_directory(dir);
   }
   const auto fields = fuzz::SplitFields(fuzz::AsText(data, size), 2);
-  fuzz::WriteScratch("Quellin.Cfg", fuzz::WithoutPathBytes(fields[0]));
 
   gw::GatewayLog log;
   log.program_tag = "QUELLIN";
   auto config = std::make_unique<quellin::TosserConfig>();
   gw::ConfigReader cfg;
-  int err = 0;
-  fuzz::FuzzCheck(gw::OpenConfig("Quellin.Cfg", &cfg, &err), "config opened");
+  fuzz::OpenScratchConfig("Quellin.Cfg", fields[0], &cfg);
   quellin::ConfigFailure failure;
   const bool configured =
       quellin::ReadTosserConfig(&cfg, &log, config.get(), &failure);

@@ -219,6 +219,27 @@ bool RouteArticles(InboundRun* run, int64_t* articles,
 
 }  // namespace
 
+void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
+                gw::ArticleReader* reader, OutboundSet* outbound,
+                InboundRun* run) {
+  const ProcessorSettings& s = config->settings;
+  run->settings = &config->settings;
+  run->routing.alias = s.alias;
+  run->routing.prefix = s.alias + "!";
+  run->routing.ignore_first = s.ignore_first;
+  run->routing.verbose = s.verbose;
+  run->routing.nodes = &config->nodes;
+  run->routing.groups = &config->groups;
+  run->log = log;
+  run->reader = reader;
+  run->outbound = outbound;
+  reader->log = log;
+  reader->input.kill_cr = s.kill_cr;
+  // Body lines are only passed on, so they may come in runs of whole lines.
+  reader->body_runs = true;
+  gw::ResetHeaderStore(&reader->headers, s.header_lines);
+}
+
 bool ProcessInboundFile(InboundRun* run, const std::string& directory,
                         const std::string& name, InboundFailure* failure) {
   const bool verbose = run->settings->verbose;

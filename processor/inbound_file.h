@@ -17,6 +17,7 @@
 #include "common/news_batch.h"
 #include "processor/article_router.h"
 #include "processor/node_table.h"
+#include "processor/processor_config.h"
 #include "processor/processor_settings.h"
 
 namespace pallamar {
@@ -53,6 +54,13 @@ struct InboundFailure {
   int exit_code = 0;
   std::string message;  // complete text for the fatal error
 };
+
+// Wires a run together once the configuration has been read: the routing
+// tables and settings, and the reader's settings (KILLCR, HEADERLINES; body
+// lines in runs, since they are only passed on).
+void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
+                gw::ArticleReader* reader, OutboundSet* outbound,
+                InboundRun* run);
 
 // Processes the inbound file `directory` + `name` and deletes it.  Returns
 // false with *failure filled when the run must end (the file is then left

@@ -39,29 +39,6 @@ void WarnIfNoAlias(gw::GatewayLog* log, const pallamar::ProcessorSettings& s) {
                            " - Path lines are passed on unchanged");
 }
 
-// Ties the run's tables, reader and outbound files together for the
-// inbound files.
-void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
-                gw::ArticleReader* reader, pallamar::OutboundSet* outbound,
-                pallamar::InboundRun* run) {
-  const pallamar::ProcessorSettings& s = config->settings;
-  run->settings = &config->settings;
-  run->routing.alias = s.alias;
-  run->routing.prefix = s.alias + "!";
-  run->routing.ignore_first = s.ignore_first;
-  run->routing.verbose = s.verbose;
-  run->routing.nodes = &config->nodes;
-  run->routing.groups = &config->groups;
-  run->log = log;
-  run->reader = reader;
-  run->outbound = outbound;
-  reader->log = log;
-  reader->input.kill_cr = s.kill_cr;
-  // Body lines are only passed on, so they may come in runs of whole lines.
-  reader->body_runs = true;
-  gw::ResetHeaderStore(&reader->headers, s.header_lines);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,7 +81,7 @@ int main(int argc, char** argv) {
   }
 
   pallamar::InboundRun run;
-  PrepareRun(&config, &log, &reader, &outbound, &run);
+  pallamar::PrepareRun(&config, &log, &reader, &outbound, &run);
   for (const std::string& name : inbound.names) {
     pallamar::InboundFailure failure;
     if (!pallamar::ProcessInboundFile(&run, inbound.directory, name,
