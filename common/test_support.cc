@@ -6,12 +6,14 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -156,6 +158,19 @@ std::string RnewsArticle(const std::vector<std::string>& headers,
   const std::string text = LfLines(headers) + "\n" + LfLines(body);
   return "#! rnews " + std::to_string(static_cast<int>(text.size()) + delta) +
          "\n" + text;
+}
+
+KeepAppending::KeepAppending(std::string path)
+    : path_(std::move(path)), writer_([this] {
+        while (!stop_) {
+          std::ofstream(path_, std::ios::app) << "more\n";
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      }) {}
+
+KeepAppending::~KeepAppending() {
+  stop_ = true;
+  writer_.join();
 }
 
 void WriteScript(const std::string& path, const std::string& body) {

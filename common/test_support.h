@@ -3,7 +3,9 @@
 #ifndef COMMON_TEST_SUPPORT_H_
 #define COMMON_TEST_SUPPORT_H_
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,6 +74,21 @@ std::string LfLines(const std::vector<std::string>& lines);
 // the article's true length plus `delta`.
 std::string RnewsArticle(const std::vector<std::string>& headers,
                          const std::vector<std::string>& body, int delta = 0);
+
+// Another program writing a file during a test: from construction to
+// destruction a line "more" is appended to the file every 100 ms.
+class KeepAppending {
+ public:
+  explicit KeepAppending(std::string path);
+  ~KeepAppending();
+  KeepAppending(const KeepAppending&) = delete;
+  KeepAppending& operator=(const KeepAppending&) = delete;
+
+ private:
+  std::string path_;
+  std::atomic<bool> stop_{false};
+  std::thread writer_;
+};
 
 // Writes an executable shell script (a compressor stand-in).
 void WriteScript(const std::string& path, const std::string& body);

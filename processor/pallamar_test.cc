@@ -1,12 +1,8 @@
 // Black-box runs of the built pallamar in temporary boards.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <fstream>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/test_support.h"
@@ -638,16 +634,11 @@ TEST(PallamarTest, FileStillBeingWrittenIsLeftForTheNextRun) {
   b.Inbound("old", in);
   WriteFile(b.dir / "in/quiet", in);
   WriteFile(b.dir / "in/busy", in);
-  std::atomic<bool> stop = false;
-  std::thread writer([&] {
-    while (!stop) {
-      std::ofstream(b.dir / "in/busy", std::ios::app) << "more\n";
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  });
-  const RunResult r = b.Run({"-q"});
-  stop = true;
-  writer.join();
+  RunResult r;
+  {
+    KeepAppending writer(b.dir / "in/busy");
+    r = b.Run({"-q"});
+  }
   EXPECT_EQ(0, r.status);
   const std::string note =
       "File busy is still being written - left for the next run";

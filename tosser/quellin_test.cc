@@ -2,12 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <atomic>
-#include <chrono>
 #include <csignal>
-#include <fstream>
-#include <thread>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -637,16 +632,11 @@ TEST(QuellinTest, FileStillBeingWrittenIsLeftForTheNextRun) {
   const std::string in = RnewsArticle({"Newsgroups: comp.foo"}, {"b"});
   WriteFile(b.dir / "in/quiet", in);
   WriteFile(b.dir / "in/busy", in);
-  std::atomic<bool> stop = false;
-  std::thread writer([&] {
-    while (!stop) {
-      std::ofstream(b.dir / "in/busy", std::ios::app) << "more\n";
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  });
-  const RunResult r = b.Run();
-  stop = true;
-  writer.join();
+  RunResult r;
+  {
+    KeepAppending writer(b.dir / "in/busy");
+    r = b.Run();
+  }
   EXPECT_EQ(0, r.status);
   const std::string note =
       "File busy is still being written - left for the next run";
