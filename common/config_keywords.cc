@@ -2,6 +2,7 @@
 
 #include "common/config_block.h"
 #include "common/config_warning.h"
+#include "common/host.h"
 #include "common/text.h"
 
 namespace gw {
@@ -28,6 +29,14 @@ bool NextKeywordLine(
     return true;
   }
   return false;
+}
+
+void EndConfigNotOpened(GatewayLog* log, int exit_code,
+                        std::string_view message) {
+  host::ConsoleLine();
+  host::ConsoleLine(message);
+  log->exit_code = static_cast<int16_t>(exit_code);
+  EndProgram(log);
 }
 
 ConfigFailure ConfigReadFailure(int exit_code, int err,

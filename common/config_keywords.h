@@ -104,6 +104,12 @@ bool ReadKeywordLines(KeywordReading* r,
   return *err == 0;
 }
 
+// Ends the run for a configuration file that cannot be opened: an empty
+// console line and `message` on the console only (no log is known yet),
+// then the closing sequence with `exit_code`.
+[[noreturn]] void EndConfigNotOpened(GatewayLog* log, int exit_code,
+                                     std::string_view message);
+
 // The fatal failures of reading, with the program's exit code.
 ConfigFailure ConfigReadFailure(int exit_code, int err,
                                 std::string_view config_name);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/config_keywords.h"
 #include "common/config_reader.h"
 #include "common/dates.h"
 #include "common/gateway_log.h"
@@ -63,11 +64,10 @@ int main(int argc, char** argv) {
   gw::ConfigReader cfg;
   int err = 0;
   if (!gw::OpenConfig(s.config_name, &cfg, &err)) {
-    host::ConsoleLine();
-    host::ConsoleLine(gw::ErrMessage(
-        err, "Unable to open configuration file " + s.config_name));
-    log.exit_code = 1;
-    gw::EndProgram(&log);
+    gw::EndConfigNotOpened(
+        &log, 1,
+        gw::ErrMessage(err,
+                       "Unable to open configuration file " + s.config_name));
   }
   ferrit::ExportFailure failure;
   if (!ferrit::ReadExporterConfig(&cfg, filter, &log, &config, &failure)) {

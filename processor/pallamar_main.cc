@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/config_keywords.h"
 #include "common/config_reader.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
@@ -59,12 +60,10 @@ int main(int argc, char** argv) {
   gw::ConfigReader cfg;
   int err = 0;
   if (!gw::OpenConfig(s.config_name, &cfg, &err)) {
-    host::ConsoleLine();
-    host::ConsoleLine(gw::ErrMessageSpaceAfterNumber(
-        err, "Unable to open configuration file " + s.config_name +
-                 " - no action taken!"));
-    log.exit_code = 4;
-    gw::EndProgram(&log);
+    gw::EndConfigNotOpened(&log, 4,
+                           gw::ErrMessageSpaceAfterNumber(
+                               err, "Unable to open configuration file " +
+                                        s.config_name + " - no action taken!"));
   }
   pallamar::ConfigFailure config_failure;
   if (!pallamar::ReadProcessorConfig(&cfg, &log, &config, &config_failure)) {

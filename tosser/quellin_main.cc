@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/config_keywords.h"
 #include "common/config_reader.h"
 #include "common/config_warning.h"
 #include "common/dates.h"
@@ -58,11 +59,10 @@ int main(int argc, char** argv) {
   gw::ConfigReader cfg;
   int err = 0;
   if (!gw::OpenConfig(s.config_name, &cfg, &err)) {
-    host::ConsoleLine();
-    host::ConsoleLine(gw::ErrMessageSpaceAfterNumber(
-        err, "Unable to open configuration file " + s.config_name));
-    log.exit_code = 4;
-    gw::EndProgram(&log);
+    gw::EndConfigNotOpened(
+        &log, 4,
+        gw::ErrMessageSpaceAfterNumber(
+            err, "Unable to open configuration file " + s.config_name));
   }
   quellin::ConfigFailure config_failure;
   if (!quellin::ReadTosserConfig(&cfg, &log, &config, &config_failure)) {
