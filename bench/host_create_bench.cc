@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
       host::Write(&f, "x", &err);
       host::Close(&f, &err);
     }
-    double s = std::chrono::duration<double>(
-                   std::chrono::steady_clock::now() - start)
-                   .count();
+    double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count();
     std::printf("%5d  %7.3f  %8.2f\n", n, s, s * 1e6 / n);
   }
   std::filesystem::remove_all(root);

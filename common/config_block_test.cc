@@ -16,9 +16,9 @@ using testing_support::WriteFile;
 
 TEST(ConfigBlockTest, TwoPassesOverTheSameLinesThenAfterTheEnd) {
   struct Case {
-    std::string text;          // after the block keyword line
-    std::string lines;         // what each pass sees, joined with "|"
-    std::string next;          // the line read after the second pass
+    std::string text;   // after the block keyword line
+    std::string lines;  // what each pass sees, joined with "|"
+    std::string next;   // the line read after the second pass
   } cases[] = {
       {"a 1\r\n\tb 2\r\n  End \t\r\nAFTER\r\n", "a 1|\tb 2", "AFTER"},
       {"END\r\nAFTER\r\n", "", "AFTER"},
@@ -61,7 +61,8 @@ TEST(ConfigBlockTest, ReadErrorComesBack) {
   host::SetFaultHook([](host::Op op, std::string_view) {
     return op == host::Op::kRead ? 57 : 0;
   });
-  const bool ok = ReadBlockPass(&block, [](std::string_view) {}, &err);
+  const bool ok = ReadBlockPass(
+      &block, [](std::string_view) {}, &err);
   host::SetFaultHook(nullptr);
   EXPECT_FALSE(ok);
   EXPECT_EQ(57, err);

@@ -50,9 +50,7 @@ bool NextConfigLine(ConfigReader* r, std::string* line, int* err) {
   }
 }
 
-int64_t ConfigTell(const ConfigReader& r) {
-  return r.offset + int64_t(r.next);
-}
+int64_t ConfigTell(const ConfigReader& r) { return r.offset + int64_t(r.next); }
 
 bool ConfigSeek(ConfigReader* r, int64_t offset, int* err) {
   if (!host::Seek(&r->file, offset, err)) return false;
@@ -74,13 +72,11 @@ bool SplitConfigLine(std::string_view line, std::string* keyword,
   size_t sp = line.find(' ');
   *keyword = UpperCase(line.substr(0, sp));
   *value_text = sp == std::string_view::npos ? std::string()
-                                              : std::string(line.substr(sp));
+                                             : std::string(line.substr(sp));
   return true;
 }
 
-std::string ConfigText(std::string_view value_text) {
-  return Trim(value_text);
-}
+std::string ConfigText(std::string_view value_text) { return Trim(value_text); }
 
 int16_t ConfigNumber(std::string_view value_text) {
   return ParseInt16Wrapped(value_text);

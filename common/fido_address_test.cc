@@ -52,14 +52,29 @@ TEST(FidoAddressTest, WellFormedAddresses) {
     const char* text;
     bool ok;
   } cases[] = {
-      {"1:234/5.6@othernet", true}, {" 234/5\t", true},  {"17", true},
-      {".3", true},                 {"1:/5", true},       {"/17", true},
-      {"2:0/1", true},              {"3:100/1@o-n_1", true},
-      {"65535/65535", true},        {"", false},          {"fido", false},
-      {"2:250", false},             {"1/2/3", false},     {"234/", false},
-      {"1:70000/3", false},         {"1:2/-3", false},    {"1:2/3.", false},
-      {"1:234/5@othernet.3", false}, {"1:2/3@", false},   {"1:2/3 x", false},
-      {":1/2", false},              {"1:2:3/4", false},   {".3/5", false},
+      {"1:234/5.6@othernet", true},
+      {" 234/5\t", true},
+      {"17", true},
+      {".3", true},
+      {"1:/5", true},
+      {"/17", true},
+      {"2:0/1", true},
+      {"3:100/1@o-n_1", true},
+      {"65535/65535", true},
+      {"", false},
+      {"fido", false},
+      {"2:250", false},
+      {"1/2/3", false},
+      {"234/", false},
+      {"1:70000/3", false},
+      {"1:2/-3", false},
+      {"1:2/3.", false},
+      {"1:234/5@othernet.3", false},
+      {"1:2/3@", false},
+      {"1:2/3 x", false},
+      {":1/2", false},
+      {"1:2:3/4", false},
+      {".3/5", false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.ok, IsFidoAddress(c.text)) << c.text;
 }

@@ -49,9 +49,10 @@ TEST(GatewayLogTest, RecordFormat) {
   // Day, month name from the month string, 24-hour time.
   host::LocalTime now = host::Now();
   std::string month = MonthName(log.month_string, now.month);
-  std::regex shape("\\+ [0-3][0-9] [A-Za-z]{3} [0-2][0-9]:[0-5][0-9]:[0-5][0-9] "
-                   "PALLAMAR Begin version 0.86\r\n: [0-3][0-9] " +
-                   month + " .*\r\n");
+  std::regex shape(
+      "\\+ [0-3][0-9] [A-Za-z]{3} [0-2][0-9]:[0-5][0-9]:[0-5][0-9] "
+      "PALLAMAR Begin version 0.86\r\n: [0-3][0-9] " +
+      month + " .*\r\n");
   EXPECT_TRUE(std::regex_match(text, shape)) << text;
 }
 
@@ -64,7 +65,8 @@ TEST(GatewayLogTest, ReportGoesToConsoleAndLogUnlessNul) {
   log.log_name = t / "x.log";
   log.message = "No batched newsgroup files found";
   log.flag = "#";
-  EXPECT_EQ("No batched newsgroup files found\r\n", CaptureConsole(Report, &log));
+  EXPECT_EQ("No batched newsgroup files found\r\n",
+            CaptureConsole(Report, &log));
   EXPECT_EQ("# DD MMM HH:MM:SS PALLAMAR No batched newsgroup files found\r\n",
             MaskLogDates(ReadFile(t / "x.log")));
 }
@@ -73,8 +75,8 @@ TEST(GatewayLogTest, UnwritableLogIsReportedAndIgnored) {
   TempDir t;
   GatewayLog log = PallamarLog(t / "nodir/x.log");
   log.message = "m";
-  EXPECT_EQ("m\r\nError while attempting to open log file " + t / "nodir/x.log" +
-                "\r\n",
+  EXPECT_EQ("m\r\nError while attempting to open log file " +
+                t / "nodir/x.log" + "\r\n",
             CaptureConsole(ReportError, &log));
   log.log_name = "/dev/full";
   EXPECT_EQ("m\r\nError while writing to log file /dev/full\r\n",

@@ -106,7 +106,8 @@ TEST(HostFsTest, SyncFileSystemsReportsWhatCannotBeSynced) {
   // A directory below a regular file cannot exist.
   EXPECT_FALSE(SyncFileSystems({t.path, t / "file/dir"}, &err));
   EXPECT_NE(0, err);
-  SetFaultHook([](Op op, std::string_view) { return op == Op::kSync ? 57 : 0; });
+  SetFaultHook(
+      [](Op op, std::string_view) { return op == Op::kSync ? 57 : 0; });
   EXPECT_FALSE(SyncFileSystems({t.path}, &err));
   EXPECT_EQ(57, err);
   SetFaultHook(nullptr);

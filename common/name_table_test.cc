@@ -16,9 +16,12 @@ TEST(NameTableTest, Order) {
     std::string a, b;
     int sign;
   } cases[] = {
-      {"comp", "comp.lang", -1}, {"comp.lang", "comp", 1},
-      {"abc", "abc", 0},         {"", "a", -1},
-      {"b", "ab", 1},            {"\xe4", "z", 1},  // bytes are unsigned
+      {"comp", "comp.lang", -1},
+      {"comp.lang", "comp", 1},
+      {"abc", "abc", 0},
+      {"", "a", -1},
+      {"b", "ab", 1},
+      {"\xe4", "z", 1},  // bytes are unsigned
       {"a\tb", "a b", -1},
   };
   for (const Case& c : cases) {

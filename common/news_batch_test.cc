@@ -291,8 +291,9 @@ TEST(NewsBatchTest, LongLinesPassInPiecesOfTheReadBlock) {
   WriteFile(t / "in.nws", junk + "\n" + Article({"A: 1", "", big, "end"}) +
                               Article({"B: 2", "", big + "tail"}, -5));
   const std::string expected =
-      "S" + std::to_string(big.size() + 11) + "\nH" + std::to_string(big.size() + 5) + "[A: 1]\nB" +
-      big + "\nBend\nS" + std::to_string(big.size() + 6) + "\nH" + std::to_string(big.size() + 0) +
+      "S" + std::to_string(big.size() + 11) + "\nH" +
+      std::to_string(big.size() + 5) + "[A: 1]\nB" + big + "\nBend\nS" +
+      std::to_string(big.size() + 6) + "\nH" + std::to_string(big.size() + 0) +
       "[B: 2]\nB" + big.substr(0, big.size() - 1) + "\nE0\n";
   for (int chunk : {513, 2048}) {
     for (bool runs : {false, true}) {
@@ -540,9 +541,9 @@ TEST(NewsBatchTest, MailFilesRunToTheirEnd) {
       {"From a@b\nTo: x\n\nFrom here\n#! rnews 3\nend\n", "From ",
        "M H1 BFrom here B#! rnews 3 Bend Ec"},
       {"junk\nFrom a\nTo: x\n\nb", "From ", "M H1 Bb Ec"},
-      {"From a\nTo: x\n\nb\n", "", "E"},  // no pattern: not mail
-      {"from a\nTo: x\n\nb\n", "From ", "E"},  // compared with case
-      {"From a\nTo: x\nCc: y", "From ", "M Ec"},  // ends in the headers
+      {"From a\nTo: x\n\nb\n", "", "E"},                // no pattern: not mail
+      {"from a\nTo: x\n\nb\n", "From ", "E"},           // compared with case
+      {"From a\nTo: x\nCc: y", "From ", "M Ec"},        // ends in the headers
       {"#! rnews 8\nA: 1\n\nb\n", "#!", "M H1 Bb Ec"},  // mail comes first
       {"#! rnews 8\nA: 1\n\nb\n", "From ", "S8 H1 Bb E"},
       {"#! rnews 80\nA: 1\n\nb\n", "From ", "S80 H1 Bb Ec"},

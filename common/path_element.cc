@@ -2,8 +2,7 @@
 
 namespace gw {
 
-bool HasPathElement(std::string_view path, std::string_view name,
-                    size_t from) {
+bool HasPathElement(std::string_view path, std::string_view name, size_t from) {
   if (name.empty()) return false;
   size_t pos = from;
   while (pos < path.size()) {

@@ -84,7 +84,8 @@ TEST(TextTest, CaseAndFilters) {
   EXPECT_EQ("ABC\xE9Z", UpperCase("aBc\xE9z"));
   EXPECT_EQ("ab\xC9", LowerCase("AB\xC9"));
   EXPECT_EQ("ab", CutAtNul(std::string("ab\0cd", 5)));
-  EXPECT_EQ("a\tb\n c", PrintableOnly("a\tb\r\n\x7f\x01\xff" "c"));
+  EXPECT_EQ("a\tb\n c", PrintableOnly("a\tb\r\n\x7f\x01\xff"
+                                      "c"));
   EXPECT_EQ("johnexample.com",
             AddressSafe("john!(),/:;<=>@example.com\x01\x7f\x80"));
   EXPECT_EQ("ab", AddressSafe(std::string("ab\0cd", 5)));

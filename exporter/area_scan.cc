@@ -91,9 +91,9 @@ bool OpenHighWaterMark(std::string_view directory,
   mark->path = std::string(directory) + "1.msg";
   failure->exit_code = 2;
   int err = 0;
-  const gw::HighWaterMarkResult made = gw::EnsureHighWaterMark(
-      directory, gw::StoredMessageHeader(), kProgramName, kBanner,
-      month_string, &err);
+  const gw::HighWaterMarkResult made =
+      gw::EnsureHighWaterMark(directory, gw::StoredMessageHeader(),
+                              kProgramName, kBanner, month_string, &err);
   if (made == gw::HighWaterMarkResult::kWriteFailed) {
     failure->message = gw::ErrMessage(err, "Can't write to file " + mark->path);
     return false;

@@ -61,8 +61,8 @@ GateInfo ReadGateInfo(std::string_view directory, gw::GatewayLog* log);
 // The open high-water message of the area being walked.
 struct HighWaterMark {
   host::File file;
-  std::string path;            // directory + "1.msg"
-  int16_t slots[2] = {1, 1};   // reply-to and next-reply words
+  std::string path;           // directory + "1.msg"
+  int16_t slots[2] = {1, 1};  // reply-to and next-reply words
 };
 
 // Opens directory + "1.msg" (writing a new high-water message over a file

@@ -54,7 +54,8 @@ bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
   std::string text;
   if (!ReadMessageText(m->file, m->length, &text, &err)) {
     failure->exit_code = 2;
-    failure->message = gw::ErrMessage(err, "Error reading input file " + m->path);
+    failure->message =
+        gw::ErrMessage(err, "Error reading input file " + m->path);
     return false;
   }
   for (char& ch : signature) {
@@ -72,10 +73,9 @@ bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
   r.sender_on = a.sender_on;
   r.gated = a.gated;
   r.line_count = a.line_count;
-  const RewrittenText rewritten =
-      RewriteText(text, s, r, [&a](std::string* t) {
-        ApplyReplyMarker(t, '\r', a.kept_banner);
-      });
+  const RewrittenText rewritten = RewriteText(text, s, r, [&a](std::string* t) {
+    ApplyReplyMarker(t, '\r', a.kept_banner);
+  });
   const gw::StoredMessageHeader header = RewrittenHeader(m->header);
   PendingRewrite pending;
   if (!WriteRewrite(m, header, rewritten, a.newsgroups, &pending, failure)) {

@@ -17,9 +17,9 @@
 #include "common/gateway_log.h"
 #include "exporter/article_convert.h"
 #include "exporter/article_output.h"
-#include "exporter/message_rewrite.h"
 #include "exporter/export_message.h"
 #include "exporter/exporter_config.h"
+#include "exporter/message_rewrite.h"
 
 namespace ferrit {
 

@@ -34,17 +34,16 @@ bool WriteBatchArticle(const ExporterSettings& settings,
   const int64_t before = host::FileLength(&out->batch);
   std::string batch_line;
   if (settings.rnews_lines) {
-    batch_line = "#! rnews " +
-                 gw::DecimalText(static_cast<int64_t>(
-                     a.header_block.size() + a.body.size() +
-                     a.signature.size())) +
-                 "\n";
+    batch_line =
+        "#! rnews " +
+        gw::DecimalText(static_cast<int64_t>(
+            a.header_block.size() + a.body.size() + a.signature.size())) +
+        "\n";
   }
   if (before < 0) err = host::kErrDeviceIo;
-  if (before < 0 || !WritePieces(&out->batch,
-                                 {batch_line, a.header_block, a.body,
-                                  a.signature},
-                                 &err)) {
+  if (before < 0 ||
+      !WritePieces(&out->batch,
+                   {batch_line, a.header_block, a.body, a.signature}, &err)) {
     int ignored = 0;
     if (before >= 0) host::Truncate(&out->batch, before, &ignored);
     return Fail(failure, err, "Error writing output file " + name);
@@ -97,8 +96,7 @@ bool WriteKa9qArticle(const ExporterSettings& settings,
   std::string text_name;
   if (!OpenJob(dir, out, &text, &text_name, failure)) return false;
   int err = 0;
-  if (!WritePieces(&text, {WithCrLf(a.header_block), WithCrLf(a.body)},
-                   &err)) {
+  if (!WritePieces(&text, {WithCrLf(a.header_block), WithCrLf(a.body)}, &err)) {
     DropJob(&text, text_name);
     return Fail(failure, err, "Error writing output file " + text_name);
   }
@@ -118,8 +116,7 @@ bool WriteKa9qArticle(const ExporterSettings& settings,
     DropJob(&text, text_name);
     return Fail(failure, err, "Error writing output file " + text_name);
   }
-  const std::string work_name =
-      dir + gw::DecimalText(out->sequence) + ".WRK";
+  const std::string work_name = dir + gw::DecimalText(out->sequence) + ".WRK";
   host::File work;
   if (!host::Open(work_name, host::OpenMode::kTruncate, &work, &err)) {
     int ignored = 0;

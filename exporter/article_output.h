@@ -37,8 +37,8 @@
 namespace ferrit {
 
 struct ArticleOutput {
-  host::File batch;        // news batch output, open after the first article
-  int32_t sequence = 0;    // KA9Q: last job number used, 0 until read
+  host::File batch;      // news batch output, open after the first article
+  int32_t sequence = 0;  // KA9Q: last job number used, 0 until read
 };
 
 // One article: its header block and body (LF line ends) and its signature

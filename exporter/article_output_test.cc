@@ -89,13 +89,10 @@ TEST(ArticleOutputTest, Ka9qJobWhoseTextFailsIsDeleted) {
     EXPECT_EQ(failure.exit_code, 3);
     const std::vector<std::string> files = ListDir(dir.path);
     EXPECT_EQ(files, std::vector<std::string>{"SEQUENCE.SEQ"});
-    const std::string what = n == 3 ? "Can't write to file " + s.ka9q_directory +
-                                          "SEQUENCE.SEQ"
-                             : n == 5
-                                 ? "Error writing output file " +
-                                       s.ka9q_directory + "8.WRK"
-                                 : "Error writing output file " +
-                                       s.ka9q_directory + "8.TXT";
+    const std::string what =
+        n == 3   ? "Can't write to file " + s.ka9q_directory + "SEQUENCE.SEQ"
+        : n == 5 ? "Error writing output file " + s.ka9q_directory + "8.WRK"
+                 : "Error writing output file " + s.ka9q_directory + "8.TXT";
     EXPECT_EQ(failure.message, "(Err = 61) " + what);
   }
 }

@@ -38,7 +38,7 @@ struct ExportMessage {
   host::File* file = nullptr;  // the message, open for reading and writing
   std::string path;            // directory + number + ".msg"
   int number = 0;
-  int64_t length = 0;          // file length, header included
+  int64_t length = 0;  // file length, header included
   gw::StoredMessageHeader header;
   std::string author;          // address-safe from-field, trimmed
   std::string newsgroup;       // the area's newsgroup
@@ -62,12 +62,12 @@ struct Article {
   std::string body;
   Signature signature;
 
-  std::string subject;     // normalised, or "Re: " + the parent's subject
-  std::string newsgroups;  // the area's newsgroup or the parent's groups
-  bool gated = false;      // the origin address was accepted for the area
-  bool sender_on = false;  // the sender line goes into the header
-  std::string from_line;   // "From: ..." (or the signature's replacement)
-  std::string path_line;   // "Path: ..."
+  std::string subject;          // normalised, or "Re: " + the parent's subject
+  std::string newsgroups;       // the area's newsgroup or the parent's groups
+  bool gated = false;           // the origin address was accepted for the area
+  bool sender_on = false;       // the sender line goes into the header
+  std::string from_line;        // "From: ..." (or the signature's replacement)
+  std::string path_line;        // "Path: ..."
   std::string message_id_line;  // "Message-ID: <...>"
   std::string date_line;        // "Date: ..."
   int line_count = 0;           // body lines plus signature lines

@@ -94,8 +94,8 @@ int FindArea(const std::vector<AreaEntry>& areas, std::string_view name) {
 
 int FindSignature(const std::vector<SignatureEntry>& signatures,
                   std::string_view key) {
-  return static_cast<int>(gw::FindName(signatures.data(), signatures.size(),
-                                       key, SignatureKey));
+  return static_cast<int>(
+      gw::FindName(signatures.data(), signatures.size(), key, SignatureKey));
 }
 
 }  // namespace ferrit

@@ -47,30 +47,30 @@ struct ExporterSettings {
   std::string config_name = std::string(kDefaultConfigName);
   std::string list_file;  // -F; empty when not given
 
-  std::string site_name;           // ALIAS, lower case
-  int high_water_slot = 0;         // ALTHIWATER sets slot 1 (next-reply)
-  std::string from_host;           // FROMALIAS, lower case
-  bool ka9q = false;               // KA9Q given
-  std::string ka9q_directory;      // KA9Q, case kept, ends with a separator
-  std::string ka9q_mail_host;      // KA9QMAILOUT, lower case
-  std::string ka9q_news_address;   // KA9QNEWSOUT, lower case
-  bool keep_path = false;          // KEEPPATH
-  bool keep_subject = false;       // KEEPSUBJECT
+  std::string site_name;               // ALIAS, lower case
+  int high_water_slot = 0;             // ALTHIWATER sets slot 1 (next-reply)
+  std::string from_host;               // FROMALIAS, lower case
+  bool ka9q = false;                   // KA9Q given
+  std::string ka9q_directory;          // KA9Q, case kept, ends with a separator
+  std::string ka9q_mail_host;          // KA9QMAILOUT, lower case
+  std::string ka9q_news_address;       // KA9QNEWSOUT, lower case
+  bool keep_path = false;              // KEEPPATH
+  bool keep_subject = false;           // KEEPSUBJECT
   int max_length = kDefaultMaxLength;  // MAXLENGTH, 8192..16384
-  std::string message_id_host;     // MSGIDALIAS, lower case
-  bool rnews_lines = true;         // cleared by NORNEWS and KA9Q
-  bool sender = true;              // cleared by NOSENDER
-  bool strip = true;               // cleared by NOSTRIP
-  std::string organization;        // ORGANIZATION, case kept
+  std::string message_id_host;         // MSGIDALIAS, lower case
+  bool rnews_lines = true;             // cleared by NORNEWS and KA9Q
+  bool sender = true;                  // cleared by NOSENDER
+  bool strip = true;                   // cleared by NOSTRIP
+  std::string organization;            // ORGANIZATION, case kept
   bool has_organization = false;
-  std::string out_file;            // OUTFILE, case kept
-  std::string path_value;          // PATHALIAS, lower case (see path_mode)
+  std::string out_file;    // OUTFILE, case kept
+  std::string path_value;  // PATHALIAS, lower case (see path_mode)
   int path_mode = kPathFixed;
   std::string reply_banner = std::string(kDefaultReplyBanner);  // REPLYBANNER
-  bool strip_tear = false;         // STRIPTEAR
-  int16_t time_offset = 0;         // TZ, then TIMEOFFSET
-  std::string time_zone = "GMT";   // TIMEZONE, upper case
-  bool use_relay = false;          // USERELAY
+  bool strip_tear = false;                                      // STRIPTEAR
+  int16_t time_offset = 0;        // TZ, then TIMEOFFSET
+  std::string time_zone = "GMT";  // TIMEZONE, upper case
+  bool use_relay = false;         // USERELAY
 
   // Derived once after reading (each empty when it does not apply).
   // "Sender: Pallamar@" + from-host + " (Pallamar Ferrit)", no line end.

@@ -54,8 +54,8 @@ TEST(FerritQuellinTest, ReplyToATossedArticleIsThreadedToIt) {
 
   gw::ArticleReader reader;
   std::string err;
-  ASSERT_TRUE(gw::OpenArticleReader(&reader, dir / "out.bat", "out.bat", 4096,
-                                    &err))
+  ASSERT_TRUE(
+      gw::OpenArticleReader(&reader, dir / "out.bat", "out.bat", 4096, &err))
       << err;
   gw::BatchEvent event;
   std::vector<std::string> headers;

@@ -1,6 +1,5 @@
 // Black-box runs of the built ferrit on temporary boards.
 #include <gtest/gtest.h>
-
 #include <strings.h>
 
 #include <cstdint>
@@ -164,7 +163,8 @@ struct Board {
     const std::string dir = Path("msg/" + area);
     const std::string name = std::to_string(n) + ".msg";
     for (const std::string& f : ListDir(dir)) {
-      if (strcasecmp(f.c_str(), name.c_str()) == 0) return ReadFile(dir + "/" + f);
+      if (strcasecmp(f.c_str(), name.c_str()) == 0)
+        return ReadFile(dir + "/" + f);
     }
     return "<missing " + name + ">";
   }
@@ -183,16 +183,16 @@ TEST(FerritTest, LocalMessageGoesOutAndIsRewritten) {
   Board b;
   b.Config();
   Msg m;
-  m.text = "\x01MSGID: 1:2/3 1234abcd\rHello world   \r\r--- Ed 1.0\r"
-           " * Origin: Here (1:2/3)\r";
+  m.text =
+      "\x01MSGID: 1:2/3 1234abcd\rHello world   \r\r--- Ed 1.0\r"
+      " * Origin: Here (1:2/3)\r";
   b.Put("a", 2, m);
   const RunResult r = b.Run();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + Scanning(1, "msg/a/") + Processing(2, 2) +
                        Progress(2) + kNoFilesBC + kEnd);
-  EXPECT_EQ(b.Log(),
-            kBegin + LogRecord(":", "1 message exported from comp.a") +
-                EndRecord(0));
+  EXPECT_EQ(b.Log(), kBegin + LogRecord(":", "1 message exported from comp.a") +
+                         EndRecord(0));
   const std::string head =
       LfLines({"Path: bbs", "Newsgroups: comp.a", "Subject: Hello",
                "Message-ID: <ID@bbs>", "From: john.smith@bbs (John Smith)",
@@ -246,8 +246,9 @@ TEST(FerritTest, GatedMessageIsSentFromItsOriginAddress) {
   b.Config();
   WriteFile(b.Path("msg/a/GateInfo"), "fidonet.org 1 2\r\n");
   Msg m;
-  m.text = "Hello world\r\r--- Ed\r * Origin: A board (2:243/100.5)\r"
-           "SEEN-BY: 243/100\r\r\x01PATH: 243/100\r";
+  m.text =
+      "Hello world\r\r--- Ed\r * Origin: A board (2:243/100.5)\r"
+      "SEEN-BY: 243/100\r\r\x01PATH: 243/100\r";
   b.Put("a", 2, m);
   const RunResult r = b.Run();
   EXPECT_EQ(r.status, 0);
@@ -300,8 +301,7 @@ TEST(FerritTest, OriginAddressesAndZoneLists) {
     b.Put("a", 2, m);
     EXPECT_EQ(b.Run().status, 0);
     const std::string article = Articles(b.Batch()).at(0);
-    EXPECT_NE(article.find("\n" + c.from + "\n"), std::string::npos)
-        << article;
+    EXPECT_NE(article.find("\n" + c.from + "\n"), std::string::npos) << article;
     EXPECT_EQ(b.Log(), kBegin + c.log +
                            LogRecord(":", "1 message exported from comp.a") +
                            EndRecord(0));
@@ -344,8 +344,8 @@ TEST(FerritTest, BodyOfOnlyControlLinesIsOneEmptyLine) {
 
 TEST(FerritTest, SignaturesWithAndWithoutFromLine) {
   Board b;
-  b.Config({"BEGIN_SIGFILES", "SIG1.TXT   John   Smith",
-            "sig2.txt Jane  Q Doe", "SIG3.TXT John Q. Public", "END"});
+  b.Config({"BEGIN_SIGFILES", "SIG1.TXT   John   Smith", "sig2.txt Jane  Q Doe",
+            "SIG3.TXT John Q. Public", "END"});
   WriteFile(b.Path("msg/a/sig1.txt"),
             "-- \r\nJohn\t\t\r\nhttp://x  \r\n\r\n \r\n\r\n");
   WriteFile(b.Path("SIG2.TXT"), "from:  Jane <jane@example.org>\t\r\nJane\r\n");
@@ -379,8 +379,9 @@ TEST(FerritTest, SignaturesWithAndWithoutFromLine) {
             MsgBytes(Sent(john),
                      "Newsgroups: comp.a\rMessage-ID: <ID@bbs>\r"
                      "From: john.smith@bbs (John Smith)\r" +
-                         date + "\rLines: 4\r\rHello world\r--\rJohn\r"
-                                "http://x\r"));
+                         date +
+                         "\rLines: 4\r\rHello world\r--\rJohn\r"
+                         "http://x\r"));
 }
 
 TEST(FerritTest, PathModes) {
@@ -416,11 +417,17 @@ TEST(FerritTest, DateLineWithTimeOffsetAndZone) {
     std::string date;
   } cases[] = {
       {{}, "", "05 Mar 93  14:22:05", "Date: Fri, 5 Mar 93 14:22:05 GMT"},
-      {{}, "PST8PDT", "05 Mar 93  14:22:05",
+      {{},
+       "PST8PDT",
+       "05 Mar 93  14:22:05",
        "Date: Fri, 5 Mar 93 22:22:05 GMT"},
-      {{"TIMEOFFSET 300", "TIMEZONE est"}, "PST8PDT", "05 Mar 93  22:22:05",
+      {{"TIMEOFFSET 300", "TIMEZONE est"},
+       "PST8PDT",
+       "05 Mar 93  22:22:05",
        "Date: Sat, 6 Mar 93 03:22:05 EST"},
-      {{"TIMEOFFSET -60"}, "", "Fri  5 Mar 93 00:30",
+      {{"TIMEOFFSET -60"},
+       "",
+       "Fri  5 Mar 93 00:30",
        "Date: Thu, 4 Mar 93 23:30:00 GMT"},
   };
   for (const Case& c : cases) {
@@ -453,10 +460,14 @@ Msg Tossed(const std::string& subject, const std::vector<std::string>& lines) {
 }
 
 const std::vector<std::string> kParentLines = {
-    "Newsgroups: comp.a,comp.b", "Subject: Modems",
-    "Message-ID: <p1@site>",     "From: joe@site (Joe)",
-    "Date: Thu, 4 Mar 93 10:00:00 GMT", "Followup-To: comp.b",
-    "References: <r1@x>",        " <r2@y>"};
+    "Newsgroups: comp.a,comp.b",
+    "Subject: Modems",
+    "Message-ID: <p1@site>",
+    "From: joe@site (Joe)",
+    "Date: Thu, 4 Mar 93 10:00:00 GMT",
+    "Followup-To: comp.b",
+    "References: <r1@x>",
+    " <r2@y>"};
 
 TEST(FerritTest, ReplyIsThreadedToItsParent) {
   Board b;
@@ -506,9 +517,9 @@ TEST(FerritTest, RepliesWithoutParent) {
                                   "From: joe@site (Joe)",
                                   "Date: Thu, 4 Mar 93 10:00:00 GMT"}))},
       {"no date", 2,
-       MsgBytes(Tossed("Modems", {"Newsgroups: comp.b", "Subject: Modems",
-                                  "From: joe@site (Joe)",
-                                  "Message-ID: <p1@site>"}))},
+       MsgBytes(Tossed("Modems",
+                       {"Newsgroups: comp.b", "Subject: Modems",
+                        "From: joe@site (Joe)", "Message-ID: <p1@site>"}))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -605,8 +616,8 @@ TEST(FerritTest, HighWaterMarkInEitherSlot) {
     const RunResult r = b.Run();
     EXPECT_EQ(r.status, 0);
     std::string progress = c.exported ? Progress(4) : "";
-    EXPECT_EQ(r.out, kBanner + Scanning(4, "msg/a/") + c.processing +
-                         progress + kNoFilesBC + kEnd);
+    EXPECT_EQ(r.out, kBanner + Scanning(4, "msg/a/") + c.processing + progress +
+                         kNoFilesBC + kEnd);
     EXPECT_EQ(Exists(b.Path("out.bat")) ? Articles(b.Batch()).size() : 0,
               c.exported);
     const std::string mark = b.Get("a", 1);
@@ -618,7 +629,7 @@ TEST(FerritTest, HighWaterMarkInEitherSlot) {
 
 TEST(FerritTest, AreasWithoutMessagesAndBadPaths) {
   Board b;
-  b.groups = {"BEGIN_NEWSGROUPS", "comp.a msg/a", "comp.b msg/b",
+  b.groups = {"BEGIN_NEWSGROUPS", "comp.a msg/a",        "comp.b msg/b",
               "comp.x nowhere/x", "comp.y ferrit.cfg/y", "END"};
   b.Config();
   WriteFile(b.Path("msg/a/1.msg"), Mark(5));
@@ -674,9 +685,8 @@ TEST(FerritTest, CrosspostIsCopiedIntoTheOtherAreas) {
   // comp.b and comp.c were scanned by the copies: their lines show the
   // count of the most recent scan (comp.c's, none).
   EXPECT_EQ(r.out, kBanner + Scanning(2, "msg/a/") + Processing(2, 3) +
-                       Progress(3) + Scanning(0, "msg/b/") +
-                       Processing(2, 4) + Scanning(0, "msg/c/") +
-                       Processing(2, 2) + kEnd);
+                       Progress(3) + Scanning(0, "msg/b/") + Processing(2, 4) +
+                       Scanning(0, "msg/c/") + Processing(2, 2) + kEnd);
   const std::string text = MaskIds(b.Get("a", 3)).substr(190);
   EXPECT_EQ(text.find("Newsgroups: comp.a, comp.b,comp.x , comp.c\r"), 0u);
   gw::StoredMessageHeader copy = Sent(reply);
@@ -694,10 +704,10 @@ TEST(FerritTest, GatedCopiesLeaveTheTailBehind) {
   Board b;
   b.Config();
   WriteFile(b.Path("msg/a/GateInfo"), "fidonet.org 2\r\n");
-  b.Put("a", 2, Tossed("Modems", {"Newsgroups: comp.a,comp.b",
-                                  "Message-ID: <p1@site>",
-                                  "From: joe@site (Joe)",
-                                  "Date: Thu, 4 Mar 93 10:00:00 GMT"}));
+  b.Put("a", 2,
+        Tossed("Modems",
+               {"Newsgroups: comp.a,comp.b", "Message-ID: <p1@site>",
+                "From: joe@site (Joe)", "Date: Thu, 4 Mar 93 10:00:00 GMT"}));
   Msg reply;
   reply.subject = "Re: Modems";
   reply.reply_to = 2;
@@ -790,9 +800,9 @@ TEST(FerritTest, OutputThatCannotBeWrittenLeavesTheMessageAndMark) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outfile);
     Board b;
-    b.Config(c.outfile.empty() ? std::vector<std::string>{}
-                               : std::vector<std::string>{"OUTFILE " +
-                                                          c.outfile});
+    b.Config(c.outfile.empty()
+                 ? std::vector<std::string>{}
+                 : std::vector<std::string>{"OUTFILE " + c.outfile});
     if (c.outfile.empty()) {
       std::string cfg = ReadFile(b.Path("Ferrit.Cfg"));
       cfg.erase(cfg.find("OUTFILE out.bat\r\n"), 17);
@@ -910,9 +920,10 @@ TEST(FerritTest, ConfigurationWarnings) {
 
 TEST(FerritTest, NewsgroupBlockLinesAndAcceptedValues) {
   Board b;
-  b.groups = {"BEGIN_NEWSGROUPS", "comp.a msg/a extra", "", ";comment",
-              "\tComp.B   MSG/B  ", "end"};
-  b.Config({"MAXLENGTH 16384", "MONTHSTRING JanFebMarAprMayJunJulAugSepOctNovDex"});
+  b.groups = {"BEGIN_NEWSGROUPS", "comp.a msg/a extra", "",
+              ";comment",         "\tComp.B   MSG/B  ", "end"};
+  b.Config(
+      {"MAXLENGTH 16384", "MONTHSTRING JanFebMarAprMayJunJulAugSepOctNovDex"});
   Msg m;
   m.text = std::string(16384 - 191, 'x') + "\r";
   b.Put("b", 2, m);
@@ -923,8 +934,8 @@ TEST(FerritTest, NewsgroupBlockLinesAndAcceptedValues) {
                        "extra\r\n"
                        "\r\nInvalid # parms-Newsgroups line: \r\n"
                        "\r\nInvalid # parms-Newsgroups line: ;comment\r\n" +
-                       Scanning(1, "msg/b/") + Processing(2, 2) +
-                       Progress(2) + kEnd);
+                       Scanning(1, "msg/b/") + Processing(2, 2) + Progress(2) +
+                       kEnd);
   EXPECT_EQ(Articles(b.Batch()).size(), 1u);
 }
 

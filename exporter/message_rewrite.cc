@@ -224,8 +224,7 @@ void CopyToAreas(const CopyContext& c, std::string_view current_newsgroup,
   while (start <= newsgroups.size()) {
     size_t comma = newsgroups.find(',', start);
     if (comma == std::string_view::npos) comma = newsgroups.size();
-    const std::string item =
-        gw::Trim(newsgroups.substr(start, comma - start));
+    const std::string item = gw::Trim(newsgroups.substr(start, comma - start));
     start = comma + 1;
     if (item == current_newsgroup) continue;
     const int k = FindArea(*c.areas, item);

@@ -73,9 +73,9 @@ struct RewrittenText {
   std::string text;
   std::string tail;
 };
-RewrittenText RewriteText(std::string_view raw, const ExporterSettings& s,
-                          const RewriteInput& in,
-                          const std::function<void(std::string*)>& apply_marker);
+RewrittenText RewriteText(
+    std::string_view raw, const ExporterSettings& s, const RewriteInput& in,
+    const std::function<void(std::string*)>& apply_marker);
 
 // The header of the rewritten message: to "All", Sent set.
 gw::StoredMessageHeader RewrittenHeader(const gw::StoredMessageHeader& h);
@@ -99,9 +99,9 @@ void CopyToAreas(const CopyContext& c, std::string_view current_newsgroup,
 // are made once it is in place.
 struct PendingRewrite {
   std::string beside;
-  std::string path;       // the message
-  std::string directory;  // its area's directory
-  std::string newsgroup;  // its area's newsgroup
+  std::string path;        // the message
+  std::string directory;   // its area's directory
+  std::string newsgroup;   // its area's newsgroup
   std::string newsgroups;  // the article's
   gw::StoredMessageHeader header;
   std::string text;  // the rewritten text without the tail, for the copies

@@ -62,9 +62,19 @@ TEST(RewriteTextTest, HeaderBlockPlacement) {
     std::string text;
   } cases[] = {
       {"Hi\n\x8dthere  \r\r\r", kBlock + "Lines: 2\r\rHi\r\rthere\r"},
-      {std::string("\x01" "A\r\x01" "B\nHi\0junk", 13),
-       "\x01" "A\r\x01" "B\r" + kBlock + "Lines: 2\r\rHi\r"},
-      {"\x01" "A\r\rHi", "\x01" "A\r" + kBlock + "Lines: 2\r\rHi\r"},
+      {std::string("\x01"
+                   "A\r\x01"
+                   "B\nHi\0junk",
+                   13),
+       "\x01"
+       "A\r\x01"
+       "B\r" +
+           kBlock + "Lines: 2\r\rHi\r"},
+      {"\x01"
+       "A\r\rHi",
+       "\x01"
+       "A\r" +
+           kBlock + "Lines: 2\r\rHi\r"},
       {"\x01Only", "\x01Only\r" + kBlock + "Lines: 2\r\r"},
       {"", kBlock + "Lines: 2\r\r"},
   };
@@ -87,12 +97,11 @@ TEST(RewriteTextTest, OptionalLines) {
   in.references = "References: <a@b>";
   in.signature = "--\rSig\r";
   const RewrittenText r = RewriteText("Hi\r", s, in, NoMarker);
-  EXPECT_EQ(r.text,
-            "Path: bbs\rNewsgroups: comp.a\rSubject: " + subject +
-                "\rMessage-ID: <1@bbs>\rFrom: a@bbs (A)\r"
-                "Date: Fri, 5 Mar 93 14:22:05 GMT\rReferences: <a@b>\r"
-                "Sender: Pallamar@bbs (Pallamar Ferrit)\r"
-                "Organization: Home\rLines: 2\r\rHi\r--\rSig\r");
+  EXPECT_EQ(r.text, "Path: bbs\rNewsgroups: comp.a\rSubject: " + subject +
+                        "\rMessage-ID: <1@bbs>\rFrom: a@bbs (A)\r"
+                        "Date: Fri, 5 Mar 93 14:22:05 GMT\rReferences: <a@b>\r"
+                        "Sender: Pallamar@bbs (Pallamar Ferrit)\r"
+                        "Organization: Home\rLines: 2\r\rHi\r--\rSig\r");
   const std::string short_subject(71, 's');
   in.subject = short_subject;
   EXPECT_EQ(RewriteText("Hi\r", s, in, NoMarker).text.find("Subject:"),
@@ -106,9 +115,9 @@ TEST(RewriteTextTest, TailOfGatedMessage) {
   ExporterSettings s;
   RewriteInput in = Input();
   in.gated = true;
-  const RewrittenText r = RewriteText(
-      "Hi\r\r--- Ed\r\r * Origin: X (1:2/3)\r\rSEEN-BY: 2/3\r\r", s, in,
-      NoMarker);
+  const RewrittenText r =
+      RewriteText("Hi\r\r--- Ed\r\r * Origin: X (1:2/3)\r\rSEEN-BY: 2/3\r\r", s,
+                  in, NoMarker);
   EXPECT_EQ(r.text, kBlock + "Lines: 2\r\rHi\r");
   EXPECT_EQ(r.tail, "--- Ed\r * Origin: X (1:2/3)\rSEEN-BY: 2/3\r");
   in.gated = false;
@@ -131,7 +140,8 @@ TEST(ReplaceMessageTest, FailureLeavesTheMessageAsItWas) {
     WriteFile(dir / "2.msg", original);
     host::File f;
     int err = 0;
-    ASSERT_TRUE(host::Open(dir / "2.msg", host::OpenMode::kReadWrite, &f, &err));
+    ASSERT_TRUE(
+        host::Open(dir / "2.msg", host::OpenMode::kReadWrite, &f, &err));
     ExportMessage m;
     m.file = &f;
     m.directory = dir.path + "/";
@@ -140,13 +150,13 @@ TEST(ReplaceMessageTest, FailureLeavesTheMessageAsItWas) {
     ExportFailure failure;
     host::SetFaultHook(hook);
     std::vector<PendingRewrite> pending(1);
-    EXPECT_FALSE(WriteRewrite(&m, gw::StoredMessageHeader(),
-                              {"new text\r", ""}, "a", &pending[0],
-                              &failure) &&
+    EXPECT_FALSE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new text\r", ""},
+                              "a", &pending[0], &failure) &&
                  PutRewrites(&pending, nullptr, &failure));
     host::SetFaultHook(nullptr);
     EXPECT_EQ(failure.exit_code, 3);
-    EXPECT_EQ(failure.message, "(Err = 61) Error writing output file " + m.path);
+    EXPECT_EQ(failure.message,
+              "(Err = 61) Error writing output file " + m.path);
     EXPECT_EQ(ReadFile(dir / "2.msg"), original);
     EXPECT_EQ(ListDir(dir.path), std::vector<std::string>{"2.msg"});
   }
@@ -165,8 +175,8 @@ TEST(ReplaceMessageTest, ShorterContentLeavesNoOldBytes) {
   m.number = 2;
   ExportFailure failure;
   std::vector<PendingRewrite> pending(1);
-  ASSERT_TRUE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new\r", "t\r"},
-                           "a", &pending[0], &failure));
+  ASSERT_TRUE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new\r", "t\r"}, "a",
+                           &pending[0], &failure));
   EXPECT_EQ(ReadFile(dir / "2.MSG").size(), 690u);  // not yet in place
   ASSERT_TRUE(PutRewrites(&pending, nullptr, &failure));
   EXPECT_TRUE(pending.empty());
@@ -194,8 +204,8 @@ TEST(MarkExportedTest, ArticlesAndRewritesSyncedBeforeTheMessagesAreMarked) {
     s.out_file = dir / "out.bat";
     ArticleOutput out;
     ExportFailure failure;
-    ASSERT_TRUE(WriteArticle(s, {"Path: x\n\n", "b\n", "", ""}, &out,
-                             &failure));
+    ASSERT_TRUE(
+        WriteArticle(s, {"Path: x\n\n", "b\n", "", ""}, &out, &failure));
     std::vector<PendingRewrite> pending;
     for (int n : {2, 3}) {
       const std::string name = std::to_string(n) + ".msg";
@@ -222,10 +232,10 @@ TEST(MarkExportedTest, ArticlesAndRewritesSyncedBeforeTheMessagesAreMarked) {
     EXPECT_TRUE(pending.empty());
     if (sync_error == 0) {
       EXPECT_TRUE(ok);
-      EXPECT_EQ(g_ops, (std::vector<std::string>{
-                           "sync " + s.out_file, "sync " + dir.path + "/",
-                           "rename " + (dir / "2.$$$"),
-                           "rename " + (dir / "3.$$$")}));
+      EXPECT_EQ(g_ops,
+                (std::vector<std::string>{
+                    "sync " + s.out_file, "sync " + dir.path + "/",
+                    "rename " + (dir / "2.$$$"), "rename " + (dir / "3.$$$")}));
       EXPECT_EQ(ReadFile(dir / "3.msg").substr(190), "new\r");
     } else {
       EXPECT_FALSE(ok);
@@ -257,8 +267,8 @@ TEST(MarkExportedTest, CopiesFollowTheMark) {
     const CopyContext copies{&areas, &log, &last_file_count};
     host::File f;
     int err = 0;
-    ASSERT_TRUE(host::Open(dir / "a/2.msg", host::OpenMode::kReadWrite, &f,
-                           &err));
+    ASSERT_TRUE(
+        host::Open(dir / "a/2.msg", host::OpenMode::kReadWrite, &f, &err));
     ExportMessage m;
     m.file = &f;
     m.directory = dir.path + "/a/";

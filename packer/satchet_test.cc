@@ -280,9 +280,8 @@ TEST(SatchetTest, FailingCompressorRestoresTheBatch) {
 // code 4; the batches after it are packed.
 TEST(SatchetTest, BatchThatCannotBeRenamedIsLoggedWithExitCode4) {
   Area a;
-  WriteScript(a.tmp / "take.sh",
-              "rm -f \"" + a.Out("00FA0006.UUT") + "\"\n" +
-                  "cat \"$2\" >> \"$1\"\n");
+  WriteScript(a.tmp / "take.sh", "rm -f \"" + a.Out("00FA0006.UUT") + "\"\n" +
+                                     "cat \"$2\" >> \"$1\"\n");
   WriteFile(a.Out("00FA0005.UUT"), "one");
   WriteFile(a.Out("00FA0006.UUT"), "two");
   WriteFile(a.Out("00FA0007.UUT"), "three");

@@ -77,11 +77,11 @@ std::string AddressOutputPath(std::string_view destination,
 std::string ExplicitOutputPath(std::string_view name, int32_t centiseconds);
 
 enum class NodeLineResult {
-  kEnd,      // the block's end line
-  kAdded,    // a downlink was added
-  kBad,      // no blank in the line: nothing added
+  kEnd,         // the block's end line
+  kAdded,       // a downlink was added
+  kBad,         // no blank in the line: nothing added
   kBadAddress,  // the destination is not a FidoNet address: nothing added
-  kTooMany,  // 32 downlinks already: nothing added
+  kTooMany,     // 32 downlinks already: nothing added
 };
 
 // Reads one line of the node block.  *trimmed receives the line trimmed of

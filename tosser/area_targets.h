@@ -27,9 +27,9 @@ bool IsDuplicate(std::string_view path, std::string_view alias,
                  bool ignore_first);
 
 enum class Routing {
-  kAreas,       // targets hold the newsgroup areas (or netmail for mail)
-  kDuplicate,   // news already seen here
-  kNoArea,      // news for no known newsgroup
+  kAreas,      // targets hold the newsgroup areas (or netmail for mail)
+  kDuplicate,  // news already seen here
+  kNoArea,     // news for no known newsgroup
 };
 
 // Fills article->targets from the converted headers.  A duplicate or an

@@ -298,8 +298,8 @@ bool ReadTosserConfig(gw::ConfigReader* reader, gw::GatewayLog* log,
   std::vector<TossAreaEntry>& areas = config->areas.entries;
   if (areas.size() < 2) areas.resize(2);
   Area(&config->areas, kNetmailArea) = {"NetMail Area", s.mail_path, 0, 0};
-  Area(&config->areas, kBadMessagesArea) = {"Bad Messages Area!", s.bad_msg,
-                                            0, 0};
+  Area(&config->areas, kBadMessagesArea) = {"Bad Messages Area!", s.bad_msg, 0,
+                                            0};
   if (IsZero(s.mail_from_address)) s.mail_from_address = s.own_address;
   if (IsZero(s.mail_to_address)) s.mail_to_address = s.own_address;
   SortAliases(&config->aliases);

@@ -55,10 +55,10 @@ TEST(ConfigFileTest, KeywordValues) {
 }
 
 TEST(ConfigFileTest, AreaTable) {
-  const TosserConfig c = Read(
-      {"MAILPATH C:\\NET", "BADMSG /var/bad/", "BEGIN_NEWSGROUPS", "old x",
-       "end", "BEGIN_NEWSGROUPS", "Comp.Lang.C  C:\\MSG\\CLANG  word",
-       "alt.b\t/b", "alt.a /a/", "end"});
+  const TosserConfig c =
+      Read({"MAILPATH C:\\NET", "BADMSG /var/bad/", "BEGIN_NEWSGROUPS", "old x",
+            "end", "BEGIN_NEWSGROUPS", "Comp.Lang.C  C:\\MSG\\CLANG  word",
+            "alt.b\t/b", "alt.a /a/", "end"});
   std::string got;
   for (const TossAreaEntry& e : c.areas.entries) {
     got += e.name + "=" + e.directory + ";";

@@ -207,8 +207,8 @@ bool TossFile(TossRun* run, const std::string& directory,
   if (!empty && !found) {
     // Not news or mail as it stands (still compressed, mail while there is
     // no netmail area, anything else): deleting it could lose it.
-    gw::ReportError(log, "No news batch or mail found in " + name +
-                             " - file kept");
+    gw::ReportError(log,
+                    "No news batch or mail found in " + name + " - file kept");
     return true;
   }
   if (!SyncMessages(run->messages, failure)) return false;
@@ -224,8 +224,8 @@ bool TossFile(TossRun* run, const std::string& directory,
   if (!host::DeleteFile(path, &del_err)) {
     // Left in place, the file would be tossed again by the next run.
     log->exit_code = 5;
-    gw::ReportError(log,
-                    gw::ErrMessage(del_err, "Can't delete inbound file " + path));
+    gw::ReportError(
+        log, gw::ErrMessage(del_err, "Can't delete inbound file " + path));
   }
   if (s.summary) LogFileSummary(run);
   return true;

@@ -87,7 +87,11 @@ std::string MailKludgeLines(const gw::FidoAddress& from,
              gw::DecimalText(from.zone) + ":" + gw::DecimalText(from.net) +
              "/" + gw::DecimalText(from.node) + "\r";
   }
-  if (from.point != 0) lines += "\x01" "FMPT " + gw::DecimalText(from.point) + "\r";
+  if (from.point != 0)
+    lines +=
+        "\x01"
+        "FMPT " +
+        gw::DecimalText(from.point) + "\r";
   if (to.point != 0) lines += "\x01TOPT " + gw::DecimalText(to.point) + "\r";
   return lines;
 }

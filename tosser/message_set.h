@@ -61,8 +61,8 @@ struct MessageSet {
   std::vector<char> open;          // per target: its message is open
   size_t targets = 0;              // targets of the current article
   size_t open_count = 0;
-  std::string staged;              // text not yet written
-  int64_t pending_spaces = 0;      // spaces at the end of a body piece
+  std::string staged;          // text not yet written
+  int64_t pending_spaces = 0;  // spaces at the end of a body piece
   // Directories messages were created in since they were last synced.
   std::vector<std::string> unsynced_dirs;
 };

@@ -153,15 +153,19 @@ TEST(QuellinTest, TwoArticlesIntoTwoAreasWithHighWaterMarks) {
   m1.from = "John Smith";
   m1.subject = "Hello";
   m1.date = "07 Mar 93  19:02:33";
-  m1.text = Text({"\x01" "AREA:CLANG", "\x01PID: x",
-                  "From: John Smith <js@x.org>", "Newsgroups: comp.lang.c",
-                  "Date: Sun, 07 Mar 1993 14:02:33 -0500", "", "first line",
-                  "", "", "last"});
+  m1.text =
+      Text({"\x01"
+            "AREA:CLANG",
+            "\x01PID: x", "From: John Smith <js@x.org>",
+            "Newsgroups: comp.lang.c", "Date: Sun, 07 Mar 1993 14:02:33 -0500",
+            "", "first line", "", "", "last"});
   EXPECT_EQ(m1.Bytes(), b.File("msg/clang/2.msg"));
   Message m2;
   m2.subject = "Second";
-  m2.text = Text({"\x01" "AREA:CLANG", "\x01PID: x", "Newsgroups: comp.foo",
-                  "", "body"});
+  m2.text =
+      Text({"\x01"
+            "AREA:CLANG",
+            "\x01PID: x", "Newsgroups: comp.foo", "", "body"});
   EXPECT_EQ(m2.Bytes(), b.File("msg/foo/2.msg"));
   for (const char* area : {"msg/clang", "msg/foo"}) {
     EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
@@ -196,8 +200,8 @@ TEST(QuellinTest, CrosspostsAndAGroupNamedTwice) {
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(kBanner + kEnd, r.out);
   Message m;
-  m.text = Text({"Newsgroups: comp.foo,Comp.Lang.C , alt.none,comp.foo", "",
-                 "text"});
+  m.text = Text(
+      {"Newsgroups: comp.foo,Comp.Lang.C , alt.none,comp.foo", "", "text"});
   EXPECT_EQ(m.Bytes(), b.File("msg/foo/2.msg"));
   EXPECT_EQ(m.Bytes(), b.File("msg/foo/3.msg"));
   EXPECT_EQ(m.Bytes(), b.File("msg/clang/2.msg"));
@@ -226,20 +230,19 @@ TEST(QuellinTest, NewsHeadersKeptDroppedAndFolded) {
                                     {"c"}));
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
-  EXPECT_NE(std::string::npos,
-            r.out.find(" (Len = " +
-                       std::to_string(a1.size() - a1.find('\n') - 1) +
-                       ")\r\n" + kIndent +
-                       "Cancellation message received\r\n"))
+  EXPECT_NE(
+      std::string::npos,
+      r.out.find(" (Len = " + std::to_string(a1.size() - a1.find('\n') - 1) +
+                 ")\r\n" + kIndent + "Cancellation message received\r\n"))
       << r.out;
   Message m1;
   m1.from = "a";
   m1.subject = subject71;
-  m1.text = Text({"Path: aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!"
-                  "aaaaaaaa!\r aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!end",
-                  "From: a@b.c", "Newsgroups: comp.foo", "Message-ID: <1@x>",
-                  "Organization: Org", "Lines: 1", "Control: Cancel <1@y>", "",
-                  "b"});
+  m1.text =
+      Text({"Path: aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!"
+            "aaaaaaaa!\r aaaaaaaa!aaaaaaaa!aaaaaaaa!aaaaaaaa!end",
+            "From: a@b.c", "Newsgroups: comp.foo", "Message-ID: <1@x>",
+            "Organization: Org", "Lines: 1", "Control: Cancel <1@y>", "", "b"});
   EXPECT_EQ(m1.Bytes(), b.File("msg/foo/2.msg"));
   Message m2;
   m2.subject = std::string(71, 't');
@@ -256,8 +259,9 @@ TEST(QuellinTest, MailWithKludgeLinesAndRecipients) {
             "MAILFROM Gateway", "MAILATTRIB 257", "KLUDGE NEWS ONLY",
             "BEGIN_NAMEALIASES", "jane@d.org Jane Doe", "@d.org\tC", "end"});
   const std::vector<std::string> headers = {
-      "From: someone@x.org", "Subject: Hi", "Path: a!b", "Received: by x",
-      "Xref: y", "X-Mailer: z", "Newsgroups: comp.foo"};
+      "From: someone@x.org", "Subject: Hi", "Path: a!b",
+      "Received: by x",      "Xref: y",     "X-Mailer: z",
+      "Newsgroups: comp.foo"};
   struct Case {
     std::vector<std::string> recipients;
     std::string to;
@@ -290,8 +294,11 @@ TEST(QuellinTest, MailWithKludgeLinesAndRecipients) {
     m.dest = {2, 345, 6, 0};
     m.attribute = 257;
     std::vector<std::string> kept = {"\x01INTL 2:345/6 1:234/5",
-                                     "\x01" "FMPT 6", "From: someone@x.org",
-                                     "Xref: y", "X-Mailer: z",
+                                     "\x01"
+                                     "FMPT 6",
+                                     "From: someone@x.org",
+                                     "Xref: y",
+                                     "X-Mailer: z",
                                      "Newsgroups: comp.foo"};
     kept.insert(kept.end(), c.recipients.begin(), c.recipients.end());
     kept.insert(kept.end(),
@@ -314,8 +321,10 @@ TEST(QuellinTest, MailAddressesDefaultToTheOwnAddress) {
   m.orig = {1, 234, 5, 6};
   m.dest = {1, 234, 5, 6};
   m.attribute = 0;
-  m.text = Text({"\x01" "FMPT 6", "\x01TOPT 6", "To: Jane <Jane@D.org>", "",
-                 "body"});
+  m.text =
+      Text({"\x01"
+            "FMPT 6",
+            "\x01TOPT 6", "To: Jane <Jane@D.org>", "", "body"});
   EXPECT_EQ(m.Bytes(), b.File("net/1.msg"));
 }
 
@@ -375,12 +384,12 @@ TEST(QuellinTest, DuplicatesBadMessagesAndDiscards) {
     const RunResult r = b.Run();
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/b\r\n" +
-                  "Newsgroups: comp.foo (Len = 47)\r\n" + kDuplicate +
-                  kIndent + "Tossing message to bad\\2.MSG\r\n" +
+                  "Newsgroups: comp.foo (Len = 47)\r\n" + kDuplicate + kIndent +
+                  "Tossing message to bad\\2.MSG\r\n" +
                   "Newsgroups: comp.foo (Len = 50)\r\n" + kIndent +
                   "Tossing message to msg/foo/2.MSG\r\n" +
-                  "Newsgroups: comp.foo (Len = 42)\r\n" + kDuplicate +
-                  kIndent + "Tossing message to bad\\3.MSG\r\n" +
+                  "Newsgroups: comp.foo (Len = 42)\r\n" + kDuplicate + kIndent +
+                  "Tossing message to bad\\3.MSG\r\n" +
                   "Newsgroups: alt.none (Len = 42)\r\n" + kIndent +
                   "Tossing message to bad\\4.MSG\r\n" +
                   "Deleting inbound file: in/b\r\n" + kFinished,
@@ -427,15 +436,15 @@ TEST(QuellinTest, FormatErrorsEmptyFilesAndFilesWithoutArticles) {
   EXPECT_EQ(kBanner + "\r\nERROR in format of file: long\r\n" +
                 "File empty was apparently empty\r\n" +
                 "\r\nERROR in format of file: short\r\n" +
-                "No news batch or mail found in garbage - file kept\r\n" +
-                kEnd,
+                "No news batch or mail found in garbage - file kept\r\n" + kEnd,
             r.out);
-  EXPECT_EQ(kBegin + LogRecord("!", "ERROR in format of file: long") +
-                LogRecord("!", "File empty was apparently empty") +
-                LogRecord("!", "ERROR in format of file: short") +
-                LogRecord("!", "No news batch or mail found in garbage - file kept") +
-                LogRecord("+", "End (0)"),
-            b.Log());
+  EXPECT_EQ(
+      kBegin + LogRecord("!", "ERROR in format of file: long") +
+          LogRecord("!", "File empty was apparently empty") +
+          LogRecord("!", "ERROR in format of file: short") +
+          LogRecord("!", "No news batch or mail found in garbage - file kept") +
+          LogRecord("+", "End (0)"),
+      b.Log());
   Message m;
   m.text = Text({"Newsgroups: comp.foo", "", "ok", "12345"});
   EXPECT_EQ(m.Bytes(), b.File("msg/foo/2.msg"));
@@ -474,17 +483,18 @@ TEST(QuellinTest, ConfigurationWarnings) {
                 "Tossing message to msg/foo/2.MSG\r\n" +
                 "Deleting inbound file: in/b\r\n" + kFinished,
             r.out);
-  EXPECT_EQ(kBegin + LogRecord("!", "Unrecognized statement in " + cfg +
-                                        ": FOO bar") +
-                LogRecord("!", "Missing value in " + cfg + ": BADMSG") +
-                LogRecord("!", "Invalid Time Zone Offset in " + cfg) +
-                LogRecord("!", "Missing value in " + cfg + ": MAILPATTERN   ") +
-                LogRecord("!", "Too few parameters - Aliases line: lonely.key") +
-                LogRecord("!", "Too few parameters - NewsGroups line: comp.only") +
-                LogRecord("!", "No ALIAS in " + cfg +
-                                   " - articles are not tested for duplicates") +
-                LogRecord("+", "End (0)"),
-            b.Log());
+  EXPECT_EQ(
+      kBegin +
+          LogRecord("!", "Unrecognized statement in " + cfg + ": FOO bar") +
+          LogRecord("!", "Missing value in " + cfg + ": BADMSG") +
+          LogRecord("!", "Invalid Time Zone Offset in " + cfg) +
+          LogRecord("!", "Missing value in " + cfg + ": MAILPATTERN   ") +
+          LogRecord("!", "Too few parameters - Aliases line: lonely.key") +
+          LogRecord("!", "Too few parameters - NewsGroups line: comp.only") +
+          LogRecord("!", "No ALIAS in " + cfg +
+                             " - articles are not tested for duplicates") +
+          LogRecord("+", "End (0)"),
+      b.Log());
 }
 
 TEST(QuellinTest, StartUpFailures) {
@@ -494,11 +504,17 @@ TEST(QuellinTest, StartUpFailures) {
     int status;
     std::string console;
   } cases[] = {
-      {{}, true, 4,
+      {{},
+       true,
+       4,
        "\r\n(Err = 53 ) Unable to open configuration file Quellin.Cfg\r\n"},
-      {{"INFILES in/*.*", kAreas[0], kAreas[3]}, false, 1,
+      {{"INFILES in/*.*", kAreas[0], kAreas[3]},
+       false,
+       1,
        "\r\nNo batched newsgroup files found\r\n"},
-      {{"INFILES gone/*.*"}, true, 2,
+      {{"INFILES gone/*.*"},
+       true,
+       2,
        "\r\nInvalid filespec given in config file\r\n"},
       {{"ALIAS x"}, true, 2, "\r\nInvalid filespec given in config file\r\n"},
   };
@@ -523,8 +539,8 @@ TEST(QuellinTest, StartUpFailures) {
 
 TEST(QuellinTest, MissingAreaDirectoryAndAreasSharingADirectory) {
   Board b;
-  b.Config({"QUIET"}, {"BEGIN_NEWSGROUPS", "comp.gone msg/gone", "comp.a msg/foo",
-                       "comp.b msg/foo", "end"});
+  b.Config({"QUIET"}, {"BEGIN_NEWSGROUPS", "comp.gone msg/gone",
+                       "comp.a msg/foo", "comp.b msg/foo", "end"});
   const std::string a =
       RnewsArticle({"Newsgroups: comp.a,comp.gone,comp.b,comp.a"}, {"x"});
   b.Inbound("b", a + a);
@@ -609,7 +625,8 @@ TEST(QuellinTest, ManyHeaderLinesAndManyTargets) {
   areas.push_back("end");
   b.Config({"QUIET"}, areas);
   std::vector<std::string> headers;
-  for (int i = 0; i < 34; ++i) headers.push_back("X-H" + std::to_string(i) + ": v");
+  for (int i = 0; i < 34; ++i)
+    headers.push_back("X-H" + std::to_string(i) + ": v");
   headers.push_back("Newsgroups: " + groups);
   b.Inbound("b", RnewsArticle(headers, {"x"}));
   const RunResult r = b.Run();

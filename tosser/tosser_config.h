@@ -49,9 +49,9 @@ struct TosserSettings {
   bool keep_received = false;   // KEEPRECEIVED
   bool keep_subject = false;    // KEEPSUBJECT
   bool kill_cr = false;         // KILLCR
-  std::vector<std::string> kludges;  // KLUDGE texts (without the ^A), <= 10
-  int16_t mail_attrib = 0;           // MAILATTRIB
-  std::string mail_from = "UUCP";    // MAILFROM, at most 35 characters
+  std::vector<std::string> kludges;   // KLUDGE texts (without the ^A), <= 10
+  int16_t mail_attrib = 0;            // MAILATTRIB
+  std::string mail_from = "UUCP";     // MAILFROM, at most 35 characters
   gw::FidoAddress mail_from_address;  // MAILFROMADDRESS (0:0/0.0 = ADDRESS)
   gw::FidoAddress mail_to_address;    // MAILTOADDRESS (0:0/0.0 = ADDRESS)
   std::string mail_path;  // MAILPATH, ends with a separator ("" = no mail)
