@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/host.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -176,6 +178,32 @@ KeepAppending::~KeepAppending() {
 void WriteScript(const std::string& path, const std::string& body) {
   WriteFile(path, "#!/bin/sh\n" + body);
   chmod(path.c_str(), 0755);
+}
+
+namespace {
+std::vector<std::string> g_host_ops;
+int g_sync_error = 0;
+
+int RecordHostOp(host::Op op, std::string_view path) {
+  const char* what = op == host::Op::kSync     ? "sync "
+                     : op == host::Op::kDelete ? "delete "
+                     : op == host::Op::kRename ? "rename "
+                                               : nullptr;
+  if (what != nullptr) g_host_ops.push_back(what + std::string(path));
+  return op == host::Op::kSync ? g_sync_error : 0;
+}
+}  // namespace
+
+RecordHostOps::RecordHostOps(int sync_error) {
+  g_host_ops.clear();
+  g_sync_error = sync_error;
+  host::SetFaultHook(RecordHostOp);
+}
+
+RecordHostOps::~RecordHostOps() { host::SetFaultHook(nullptr); }
+
+const std::vector<std::string>& RecordHostOps::ops() const {
+  return g_host_ops;
 }
 
 }  // namespace testing_support

@@ -90,6 +90,19 @@ class KeepAppending {
   std::thread writer_;
 };
 
+// Watches the host operations that order durability: while it lives, every
+// sync, delete and rename is recorded as "sync <path>", "delete <path>" or
+// "rename <path>" (the path as the program gave it), and each sync fails
+// with `sync_error` when that is not 0.  It is the host's fault hook.
+class RecordHostOps {
+ public:
+  explicit RecordHostOps(int sync_error = 0);
+  ~RecordHostOps();
+  RecordHostOps(const RecordHostOps&) = delete;
+  RecordHostOps& operator=(const RecordHostOps&) = delete;
+  const std::vector<std::string>& ops() const;
+};
+
 // Writes an executable shell script (a compressor stand-in).
 void WriteScript(const std::string& path, const std::string& body);
 

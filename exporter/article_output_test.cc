@@ -115,31 +115,26 @@ TEST(ArticleOutputTest, Ka9qJob) {
 
 // What is written is on the disk before the message is marked sent: the
 // batch by SyncOutput, a KA9Q job's text before its work file.
-std::vector<std::string> g_synced;
-int RecordSync(host::Op op, std::string_view path) {
-  if (op == host::Op::kSync) g_synced.push_back(std::string(path));
-  return 0;
-}
-
 TEST(ArticleOutputTest, OutputIsSynced) {
   TempDir dir;
   ExporterSettings s;
   s.out_file = dir / "out.bat";
   ArticleOutput out;
   ExportFailure failure;
-  g_synced.clear();
-  host::SetFaultHook(RecordSync);
-  EXPECT_TRUE(WriteArticle(s, kArticle, &out, &failure));
-  EXPECT_TRUE(g_synced.empty());
-  EXPECT_TRUE(SyncOutput(&out, &failure));
-  EXPECT_EQ(g_synced, std::vector<std::string>{s.out_file});
-
+  {
+    testing_support::RecordHostOps record;
+    EXPECT_TRUE(WriteArticle(s, kArticle, &out, &failure));
+    EXPECT_TRUE(record.ops().empty());
+    EXPECT_TRUE(SyncOutput(&out, &failure));
+    EXPECT_EQ(record.ops(), std::vector<std::string>{"sync " + s.out_file});
+  }
   s.ka9q = true;
   s.ka9q_directory = dir.path + "/";
-  g_synced.clear();
+  testing_support::RecordHostOps record;
   EXPECT_TRUE(WriteArticle(s, kArticle, &out, &failure));
-  host::SetFaultHook(nullptr);
-  EXPECT_EQ(g_synced, (std::vector<std::string>{dir / "1.TXT", dir / "1.WRK"}));
+  EXPECT_EQ(record.ops(),
+            (std::vector<std::string>{"sync " + (dir / "1.TXT"),
+                                      "sync " + (dir / "1.WRK")}));
 }
 
 TEST(ArticleOutputTest, WorkFileSender) {

@@ -188,13 +188,6 @@ TEST(ReplaceMessageTest, ShorterContentLeavesNoOldBytes) {
 
 // Messages are marked only once their articles and their new content are
 // on the disk; when that fails, they stay as they were.
-std::vector<std::string> g_ops;
-int g_sync_error = 0;
-int RecordOps(host::Op op, std::string_view path) {
-  if (op == host::Op::kSync) g_ops.push_back("sync " + std::string(path));
-  if (op == host::Op::kRename) g_ops.push_back("rename " + std::string(path));
-  return op == host::Op::kSync ? g_sync_error : 0;
-}
 
 TEST(MarkExportedTest, ArticlesAndRewritesSyncedBeforeTheMessagesAreMarked) {
   for (int sync_error : {0, 57}) {
@@ -222,17 +215,19 @@ TEST(MarkExportedTest, ArticlesAndRewritesSyncedBeforeTheMessagesAreMarked) {
       ASSERT_TRUE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new\r", ""},
                                "a", &pending.back(), &failure));
     }
-    g_ops.clear();
-    g_sync_error = sync_error;
-    host::SetFaultHook(RecordOps);
-    const bool ok = MarkExported(&out, &pending, nullptr, &failure);
-    host::SetFaultHook(nullptr);
+    std::vector<std::string> ops;
+    bool ok;
+    {
+      testing_support::RecordHostOps record(sync_error);
+      ok = MarkExported(&out, &pending, nullptr, &failure);
+      ops = record.ops();
+    }
     int err = 0;
     host::Close(&out.batch, &err);
     EXPECT_TRUE(pending.empty());
     if (sync_error == 0) {
       EXPECT_TRUE(ok);
-      EXPECT_EQ(g_ops,
+      EXPECT_EQ(ops,
                 (std::vector<std::string>{
                     "sync " + s.out_file, "sync " + dir.path + "/",
                     "rename " + (dir / "2.$$$"), "rename " + (dir / "3.$$$")}));

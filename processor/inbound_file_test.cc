@@ -103,12 +103,6 @@ TEST(InboundFileTest, HostFailures) {
 }
 
 // The outbound batch is synced before the inbound file is deleted.
-std::vector<std::string> g_ops;
-int Record(host::Op op, std::string_view path) {
-  if (op == host::Op::kSync) g_ops.push_back("sync " + std::string(path));
-  if (op == host::Op::kDelete) g_ops.push_back("delete " + std::string(path));
-  return 0;
-}
 
 TEST(InboundFileTest, OutputsAreSyncedBeforeTheInboundFileIsDeleted) {
   TempDir dir;
@@ -131,16 +125,16 @@ TEST(InboundFileTest, OutputsAreSyncedBeforeTheInboundFileIsDeleted) {
   run.log = &log;
   run.reader = &reader;
   run.outbound = &outbound;
-  g_ops.clear();
-  host::SetFaultHook(Record);
   InboundFailure failure;
-  EXPECT_TRUE(ProcessInboundFile(&run, dir.path + "/", "n", &failure));
-  host::SetFaultHook(nullptr);
+  {
+    testing_support::RecordHostOps record;
+    EXPECT_TRUE(ProcessInboundFile(&run, dir.path + "/", "n", &failure));
+    EXPECT_EQ((std::vector<std::string>{"sync " + (dir / "out.uut"),
+                                        "delete " + (dir / "n")}),
+              record.ops());
+  }
   host::CloseAll();
   outbound.open = 0;
-  EXPECT_EQ((std::vector<std::string>{"sync " + (dir / "out.uut"),
-                                      "delete " + (dir / "n")}),
-            g_ops);
 
   // The news transport appends to the file while it is read: it is kept.
   const std::string batch = ReadFile(dir / "out.uut");

@@ -100,13 +100,6 @@ TEST(InboundFileTest, UndeletableFileIsReportedAndTheRunGoesOn) {
 
 // The messages are on the disk before the inbound file is deleted; when
 // they cannot be synced, the run ends and the file stays.
-std::vector<std::string> g_ops;
-int g_sync_error = 0;
-int RecordSyncAndDelete(host::Op op, std::string_view path) {
-  if (op == host::Op::kSync) g_ops.push_back("sync " + std::string(path));
-  if (op == host::Op::kDelete) g_ops.push_back("delete " + std::string(path));
-  return op == host::Op::kSync ? g_sync_error : 0;
-}
 
 TEST(InboundFileTest, MessagesAreSyncedBeforeTheInboundFileIsDeleted) {
   for (int sync_error : {0, 57}) {
@@ -127,23 +120,25 @@ TEST(InboundFileTest, MessagesAreSyncedBeforeTheInboundFileIsDeleted) {
     static MessageSet messages;
     static TossRun run;
     PrepareRun(&config, &log, &reader, &messages, &run);
-    g_ops.clear();
-    g_sync_error = sync_error;
-    host::SetFaultHook(RecordSyncAndDelete);
     TossFailure failure;
-    const bool ok = TossFile(&run, t / "in/", "n", &failure);
-    host::SetFaultHook(nullptr);
+    std::vector<std::string> ops;
+    bool ok;
+    {
+      testing_support::RecordHostOps record(sync_error);
+      ok = TossFile(&run, t / "in/", "n", &failure);
+      ops = record.ops();
+    }
     config.areas.entries[2].last_number = 0;
     if (sync_error == 0) {
       EXPECT_TRUE(ok);
       EXPECT_EQ((std::vector<std::string>{"sync " + (t / "a/"),
                                           "delete " + (t / "in/n")}),
-                g_ops);
+                ops);
     } else {
       EXPECT_FALSE(ok);
       EXPECT_EQ(6, failure.exit_code);
       EXPECT_EQ("(Err = 57) Error while writing message", failure.message);
-      EXPECT_EQ((std::vector<std::string>{"sync " + (t / "a/")}), g_ops);
+      EXPECT_EQ((std::vector<std::string>{"sync " + (t / "a/")}), ops);
       EXPECT_TRUE(testing_support::Exists(t / "in/n"));
     }
   }
