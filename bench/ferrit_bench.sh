@@ -26,9 +26,10 @@ work="$here/work/ferrit"
 need_programs "$bin" "$baseline"
 
 
-# A pristine board of n areas in $work/template$n.
+# A pristine board of n areas of PER_AREA messages each in
+# $work/template$n-$per_area.
 make_template() {
-  local n=$1 dir="$work/template$1"
+  local n=$1 dir="$work/template$1-$per_area"
   if [[ ! -f "$dir/done" ]]; then
     rm -rf "$dir"
     mkdir -p "$dir"
@@ -43,8 +44,8 @@ run_ferrit() {
   best="" rss=0
   for ((r = 0; r < runs; r++)); do
     rm -rf "$dir"
-    cp -r "$work/template$n" "$dir"
-    sed -i "s|$work/template$n|$dir|g" "$dir/Ferrit.Cfg"
+    cp -r "$work/template$n-$per_area" "$dir"
+    sed -i "s|$work/template$n-$per_area|$dir|g" "$dir/Ferrit.Cfg"
     sync
     t0=$(now)
     (cd "$dir" && /usr/bin/time -v -o "$work/time.txt" "$bin" >/dev/null)
@@ -62,7 +63,7 @@ run_baseline() {
   best=""
   for ((r = 0; r < runs; r++)); do
     rm -rf "$dir"
-    cp -r "$work/template$n" "$dir"
+    cp -r "$work/template$n-$per_area" "$dir"
     sync
     t0=$(now)
     "$baseline" "$dir/out.bat" "$dir"/bench.g* >/dev/null

@@ -6,7 +6,8 @@
 #   * pallamar routing it to 1 downlink   vs  cat batch > one file (also
 #     followed by deleting the source, and by an fdatasync of the copy
 #     before that, which shows what pallamar's sync before a delete costs)
-#   * pallamar routing it to 8 downlinks  vs  tee to 8 files
+#   * pallamar routing it to 8 downlinks  vs  tee to 8 files (also followed
+#     by an fdatasync of the 8 copies)
 # and prints the ratios and pallamar's peak memory (maximum resident set).
 #
 # usage: bench/pallamar_bench.sh [path/to/pallamar]
@@ -112,6 +113,9 @@ run_pallamar 8
 p8=$best rss8=$rss
 run_copy "tee $work/copy{1..7} < '$batch' > '$work/copy8'"
 c8=$best
+# The same made durable, as pallamar syncs its 8 batches.
+run_copy "tee $work/copy{1..7} < '$batch' > '$work/copy8' && sync -d $work/copy{1..8}"
+c8sync=$best
 rm -f "$work"/copy* "$work"/board*/out/*
 
 printf '1 downlink : pallamar %.3f s, cat %.3f s, ratio %s (target <= 1.5)\n' \
@@ -122,5 +126,7 @@ printf '             cat, fdatasync, rm %.3f s (the sync: %.3f s), ratio %s\n' \
   "$c1sync" "$(awk "BEGIN { print $c1sync - $c1rm }")" "$(ratio "$p1" "$c1sync")"
 printf '8 downlinks: pallamar %.3f s, tee %.3f s, ratio %s (target <= 1.0)\n' \
   "$p8" "$c8" "$(ratio "$p8" "$c8")"
+printf '             tee and fdatasync of the 8 copies %.3f s, ratio %s\n' \
+  "$c8sync" "$(ratio "$p8" "$c8sync")"
 printf 'peak memory: %s MiB (1 downlink), %s MiB (8 downlinks) (target < 16)\n' \
   "$(ratio "$rss1" 1024)" "$(ratio "$rss8" 1024)"
