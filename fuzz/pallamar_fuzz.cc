@@ -94,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::set<std::string> outputs;
   for (const pallamar::DownlinkNode& node : config->nodes.nodes) {
-    const std::string path = host::HostPath(node.output_path);
+    // The system takes a name only up to a NUL, as DOS did.
+    std::string path = host::HostPath(node.output_path);
+    path.resize(std::min(path.size(), path.find('\0')));
     if (other.count(path) == 0) outputs.insert(path);
   }
   for (const std::string& path : outputs) {
