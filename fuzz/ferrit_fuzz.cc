@@ -70,7 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::CloseAll();
 
   const ferrit::ExporterSettings& s = config->settings;
-  if (!s.ka9q && s.rnews_lines && !s.out_file.empty() &&
+  // A log kept in the batch file itself (LOGFILE and OUTFILE naming one
+  // file) mixes its records into the batch, as the sysop asked.
+  host::FileStamp out_stamp, log_stamp;
+  const bool log_in_batch = !gw::LogIsNull(log) &&
+                            host::StampFile(s.out_file, &out_stamp) &&
+                            host::StampFile(log.log_name, &log_stamp) &&
+                            out_stamp.device == log_stamp.device &&
+                            out_stamp.inode == log_stamp.inode;
+  if (!s.ka9q && s.rnews_lines && !s.out_file.empty() && !log_in_batch &&
       host::FileSize(s.out_file) > 0) {
     CheckBatch(fuzz::ReadWhole(host::HostPath(s.out_file)));
   }
