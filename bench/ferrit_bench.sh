@@ -20,7 +20,7 @@ baseline="$(dirname "$bin")/ferrit_baseline"
 areas="${AREAS:-20}"
 per_area="${PER_AREA:-1000}"
 runs="${RUNS:-3}"
-work="$here/work/ferrit"
+work="${BENCH_WORK:-$here/work}/ferrit"
 
 . "$here/bench_lib.sh"
 need_programs "$bin" "$baseline"

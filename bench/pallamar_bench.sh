@@ -18,7 +18,7 @@ root="$(dirname "$here")"
 bin="${1:-$root/build/bin/pallamar}"
 size_mb="${SIZE_MB:-256}"
 runs="${RUNS:-5}"
-work="$here/work"
+work="${BENCH_WORK:-$here/work}"
 
 . "$here/bench_lib.sh"
 need_programs "$bin"

@@ -21,7 +21,7 @@ plain="$(dirname "$bin")/plain_files_bench"
 articles="${ARTICLES:-20000}"
 runs="${RUNS:-3}"
 big_mb="${BIG_MB:-50}"
-work="$here/work/quellin"
+work="${BENCH_WORK:-$here/work}/quellin"
 
 . "$here/bench_lib.sh"
 need_programs "$bin" "$plain"

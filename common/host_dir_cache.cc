@@ -108,6 +108,21 @@ const std::string* CaseVariant(const std::string& dir, std::string_view name,
   return it == listing->names.end() ? nullptr : &it->second.front();
 }
 
+bool LookUpInCurrentListing(const struct stat& dir_stat, std::string_view name,
+                            std::string* found) {
+  auto it = Cache().find(KeyOf(dir_stat));
+  if (it == Cache().end() || !SameTime(it->second.mtime, dir_stat.st_mtim)) {
+    return false;
+  }
+  found->clear();
+  auto n = it->second.names.find(gw::LowerCase(name));
+  if (n == it->second.names.end()) return true;
+  const std::vector<std::string>& v = n->second;
+  *found = std::binary_search(v.begin(), v.end(), name) ? std::string(name)
+                                                        : v.front();
+  return true;
+}
+
 void BeforeChange(const std::string& host_path) {
   std::string dir, name;
   SplitHost(host_path, &dir, &name);

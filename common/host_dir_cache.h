@@ -43,6 +43,13 @@ void RemoveName(DirListing* listing, const std::string& name);
 const std::string* CaseVariant(const std::string& dir, std::string_view name,
                                const struct stat* dir_stat = nullptr);
 
+// When a current listing is held of the directory whose attributes are
+// `dir_stat` (just read): sets `found` to `name` if the directory holds it
+// as written, else to its case variant, else to "", and returns true.
+// False, without a look at the disk, when no current listing is held.
+bool LookUpInCurrentListing(const struct stat& dir_stat, std::string_view name,
+                            std::string* found);
+
 // Before the run creates, renames or deletes `host_path`: a listing held of
 // its directory is made current.
 void BeforeChange(const std::string& host_path);

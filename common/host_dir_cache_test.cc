@@ -47,6 +47,38 @@ TEST(DirCacheTest, CaseVariantOfAnUnreadableDirectoryIsNone) {
   EXPECT_EQ(nullptr, internal::CaseVariant(t / "none", "x"));
 }
 
+TEST(DirCacheTest, LookUpOnlyInACurrentListing) {
+  TempDir t;
+  WriteFile(t / "a.msg", "");
+  WriteFile(t / "A.MSG", "");
+  WriteFile(t / "Mixed.Txt", "");
+  struct stat st;
+  ASSERT_EQ(0, stat(t.path.c_str(), &st));
+  std::string found = "unchanged";
+  EXPECT_FALSE(internal::LookUpInCurrentListing(st, "a.msg", &found));
+  EXPECT_EQ("unchanged", found);
+  ASSERT_NE(nullptr, internal::CaseVariant(t.path, "a.msg", &st));
+  struct {
+    const char* name;
+    const char* found;
+  } cases[] = {
+      {"a.msg", "a.msg"},         {"A.MSG", "A.MSG"},
+      {"A.msg", "A.MSG"},         {"mixed.txt", "Mixed.Txt"},
+      {"Mixed.Txt", "Mixed.Txt"}, {"none", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(internal::LookUpInCurrentListing(st, c.name, &found));
+    EXPECT_EQ(c.found, found) << c.name;
+  }
+  // Another program changed the directory: the listing is no longer current.
+  WriteFile(t / "b.msg", "");
+  ASSERT_EQ(0, stat(t.path.c_str(), &st));
+  SetMTime(t.path, st.st_mtime + 5);
+  ASSERT_EQ(0, stat(t.path.c_str(), &st));
+  EXPECT_FALSE(internal::LookUpInCurrentListing(st, "b.msg", &found));
+  EXPECT_EQ(t / "b.msg", HostPath(t / "B.MSG"));
+}
+
 TEST(HostFileTest, CreateUsesExistingCaseVariant) {
   TempDir t;
   WriteFile(t / "1.msg", "old");

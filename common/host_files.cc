@@ -104,6 +104,7 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
   }
   int flags = OpenFlags(mode);
   std::string hp;
+  bool listing_current = false;
   if (IsNullDevice(path)) {
     std::string dir = internal::UserDirPart(path);
     if (!dir.empty() && !internal::HostIsDir(HostPath(dir))) {
@@ -114,10 +115,10 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
     flags &= ~(O_CREAT | O_TRUNC | O_EXCL);
     f->null_device = true;
   } else {
-    hp = HostPath(path);
+    hp = internal::HostPathNoting(path, &listing_current);
   }
   bool creates = (flags & O_CREAT) != 0;
-  if (creates) internal::BeforeChange(hp);
+  if (creates && !listing_current) internal::BeforeChange(hp);
   int fd = ::open(hp.c_str(), flags, 0666);
   if (fd < 0) {
     *err = internal::ErrorForPath(errno, hp);

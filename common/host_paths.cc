@@ -111,7 +111,14 @@ std::string DirectoryPart(std::string_view path) {
 }
 
 std::string HostPath(std::string_view path) {
+  bool listing_current;
+  return internal::HostPathNoting(path, &listing_current);
+}
+
+std::string internal::HostPathNoting(std::string_view path,
+                                     bool* listing_current) {
   using internal::JoinHost;
+  *listing_current = false;
   if (path.empty()) return std::string();
   std::string cur;
   std::string_view rest = path;
@@ -149,6 +156,7 @@ std::string HostPath(std::string_view path) {
   }
   bool resolving = true;
   for (std::string_view c : comps) {
+    *listing_current = false;
     const struct stat* cur_stat = parent_known ? &parent_stat : nullptr;
     parent_known = false;
     if (!resolving || c == "." || c == "..") {
@@ -156,6 +164,20 @@ std::string HostPath(std::string_view path) {
       continue;
     }
     std::string candidate = JoinHost(cur, c);
+    // A current listing of the directory answers without a system call
+    // (a run writing message after message into one directory).
+    std::string found;
+    if (cur_stat != nullptr &&
+        internal::LookUpInCurrentListing(*cur_stat, c, &found)) {
+      *listing_current = true;
+      if (!found.empty()) {
+        cur = JoinHost(cur, found);
+        continue;
+      }
+      cur = std::move(candidate);
+      resolving = false;
+      continue;
+    }
     struct stat st;
     if (lstat(candidate.c_str(), &st) == 0) {
       cur = std::move(candidate);
@@ -163,6 +185,7 @@ std::string HostPath(std::string_view path) {
     }
     const std::string* variant =
         internal::CaseVariant(cur.empty() ? "." : cur, c, cur_stat);
+    *listing_current = true;
     if (variant != nullptr) {
       cur = JoinHost(cur, *variant);
       continue;

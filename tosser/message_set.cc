@@ -185,6 +185,9 @@ bool WriteBodyPiece(MessageSet* set, std::string_view piece, WriteFailure* f) {
 bool WriteBodyLines(MessageSet* set, std::string_view lines_lf,
                     WriteFailure* f) {
   if (!AnyOpen(*set)) return true;
+  // Most runs hold nothing to defuse: one look at the whole run spares a
+  // look at each line.
+  const bool defuse = NeedsDefusing(lines_lf);
   while (!lines_lf.empty()) {
     size_t lf = lines_lf.find('\n');
     if (lf == std::string_view::npos) lf = lines_lf.size();
@@ -192,7 +195,11 @@ bool WriteBodyLines(MessageSet* set, std::string_view lines_lf,
     const size_t n = TrimmedLength(line);
     if (n > 0) {
       if (!StagePendingSpaces(set, f)) return false;
-      StageOutside(set, line.substr(0, n));
+      if (defuse) {
+        StageOutside(set, line.substr(0, n));
+      } else {
+        set->staged.append(line.substr(0, n));
+      }
     }
     set->pending_spaces = 0;
     set->staged.push_back('\r');

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quellin {
 
@@ -22,6 +23,8 @@ inline constexpr char kTextEndStandIn = ' ';
 // Replaces every control-A and NUL of the bytes in place.
 void DefuseKludgeMarks(char* data, size_t size);
 void DefuseKludgeMarks(std::string* text);
+// Whether the text holds a byte DefuseKludgeMarks would replace.
+bool NeedsDefusing(std::string_view text);
 
 }  // namespace quellin
 
