@@ -132,20 +132,40 @@ void BeforeChange(const std::string& host_path) {
   }
 }
 
-void AfterChange(const std::string& host_path, bool added) {
-  std::string dir, name;
-  SplitHost(host_path, &dir, &name);
+namespace {
+
+// Records in the listing of `dir`, if one is held, a name removed and one
+// added (either may be null), and the directory's time after the change.
+void Record(const std::string& dir, const std::string* removed,
+            const std::string* added) {
   struct stat st;
   if (!StatDir(dir, &st)) return;
   auto it = Cache().find(KeyOf(st));
   if (it == Cache().end()) return;
   DirListing& c = it->second;
-  if (added) {
-    AddName(&c, name);
-  } else {
-    RemoveName(&c, name);
-  }
+  if (removed != nullptr) RemoveName(&c, *removed);
+  if (added != nullptr) AddName(&c, *added);
   c.mtime = st.st_mtim;
+}
+
+}  // namespace
+
+void AfterChange(const std::string& host_path, bool added) {
+  std::string dir, name;
+  SplitHost(host_path, &dir, &name);
+  Record(dir, added ? nullptr : &name, added ? &name : nullptr);
+}
+
+void AfterRename(const std::string& from, const std::string& to) {
+  std::string from_dir, from_name, to_dir, to_name;
+  SplitHost(from, &from_dir, &from_name);
+  SplitHost(to, &to_dir, &to_name);
+  if (from_dir == to_dir) {
+    Record(from_dir, &from_name, &to_name);
+  } else {
+    Record(from_dir, &from_name, nullptr);
+    Record(to_dir, nullptr, &to_name);
+  }
 }
 
 void KeepListing(const struct stat& dir_stat, DirListing listing) {

@@ -55,6 +55,9 @@ bool LookUpInCurrentListing(const struct stat& dir_stat, std::string_view name,
 void BeforeChange(const std::string& host_path);
 // After the run created (added) or deleted (!added) `host_path`.
 void AfterChange(const std::string& host_path, bool added);
+// After the run renamed `from` to `to`: AfterChange of both, with one look
+// at a directory they share.
+void AfterRename(const std::string& from, const std::string& to);
 
 // Keeps `listing`, read just now, as that of the directory whose attributes
 // are `dir_stat`.

@@ -104,7 +104,7 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
   }
   int flags = OpenFlags(mode);
   std::string hp;
-  bool listing_current = false;
+  internal::PathNote note;
   if (IsNullDevice(path)) {
     std::string dir = internal::UserDirPart(path);
     if (!dir.empty() && !internal::HostIsDir(HostPath(dir))) {
@@ -115,10 +115,10 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
     flags &= ~(O_CREAT | O_TRUNC | O_EXCL);
     f->null_device = true;
   } else {
-    hp = internal::HostPathNoting(path, &listing_current);
+    hp = internal::HostPathNoting(path, &note);
   }
   bool creates = (flags & O_CREAT) != 0;
-  if (creates && !listing_current) internal::BeforeChange(hp);
+  if (creates && !note.listing_current) internal::BeforeChange(hp);
   int fd = ::open(hp.c_str(), flags, 0666);
   if (fd < 0) {
     *err = internal::ErrorForPath(errno, hp);
@@ -132,7 +132,8 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
     return false;
   }
   if (creates && !f->null_device) {
-    internal::AfterChange(hp, true);
+    // Opening a name the listing holds adds none.
+    if (!note.listed) internal::AfterChange(hp, true);
     std::string name;
     internal::SplitHost(hp, &f->unsynced_dir, &name);
   }

@@ -60,8 +60,9 @@ bool MoveFile(std::string_view from, std::string_view to, bool replace,
     *err = kErrPathAccess;
     return false;
   }
-  std::string hf = HostPath(from);
-  std::string ht = HostPath(to);
+  internal::PathNote note_from, note_to;
+  std::string hf = internal::HostPathNoting(from, &note_from);
+  std::string ht = internal::HostPathNoting(to, &note_to);
   struct stat sf, st;
   if (lstat(hf.c_str(), &sf) != 0) {
     *err = ErrorForPath(errno, hf);
@@ -75,8 +76,8 @@ bool MoveFile(std::string_view from, std::string_view to, bool replace,
     *err = e;
     return false;
   }
-  BeforeChange(hf);
-  BeforeChange(ht);
+  if (!note_from.listing_current) BeforeChange(hf);
+  if (!note_to.listing_current) BeforeChange(ht);
   int e = 0;
   if (replace || same) {
     if (::rename(hf.c_str(), ht.c_str()) != 0) e = errno;
@@ -88,8 +89,7 @@ bool MoveFile(std::string_view from, std::string_view to, bool replace,
         e == EEXIST ? kErrFileExists : ErrorForPath(e, e == ENOENT ? ht : hf);
     return false;
   }
-  AfterChange(hf, false);
-  AfterChange(ht, true);
+  internal::AfterRename(hf, ht);
   return true;
 }
 
@@ -105,13 +105,14 @@ bool DeleteFile(std::string_view path, int* err) {
     *err = path.empty() ? kErrBadFileName : kErrPathAccess;
     return false;
   }
-  std::string hp = HostPath(path);
+  internal::PathNote note;
+  std::string hp = internal::HostPathNoting(path, &note);
   struct stat st;
   if (lstat(hp.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     *err = kErrPathAccess;
     return false;
   }
-  BeforeChange(hp);
+  if (!note.listing_current) BeforeChange(hp);
   if (::unlink(hp.c_str()) != 0) {
     *err = ErrorForPath(errno, hp);
     return false;

@@ -111,14 +111,13 @@ std::string DirectoryPart(std::string_view path) {
 }
 
 std::string HostPath(std::string_view path) {
-  bool listing_current;
-  return internal::HostPathNoting(path, &listing_current);
+  internal::PathNote note;
+  return internal::HostPathNoting(path, &note);
 }
 
-std::string internal::HostPathNoting(std::string_view path,
-                                     bool* listing_current) {
+std::string internal::HostPathNoting(std::string_view path, PathNote* note) {
   using internal::JoinHost;
-  *listing_current = false;
+  *note = PathNote();
   if (path.empty()) return std::string();
   std::string cur;
   std::string_view rest = path;
@@ -156,7 +155,7 @@ std::string internal::HostPathNoting(std::string_view path,
   }
   bool resolving = true;
   for (std::string_view c : comps) {
-    *listing_current = false;
+    *note = PathNote();
     const struct stat* cur_stat = parent_known ? &parent_stat : nullptr;
     parent_known = false;
     if (!resolving || c == "." || c == "..") {
@@ -169,7 +168,8 @@ std::string internal::HostPathNoting(std::string_view path,
     std::string found;
     if (cur_stat != nullptr &&
         internal::LookUpInCurrentListing(*cur_stat, c, &found)) {
-      *listing_current = true;
+      note->listing_current = true;
+      note->listed = !found.empty();
       if (!found.empty()) {
         cur = JoinHost(cur, found);
         continue;
@@ -185,7 +185,8 @@ std::string internal::HostPathNoting(std::string_view path,
     }
     const std::string* variant =
         internal::CaseVariant(cur.empty() ? "." : cur, c, cur_stat);
-    *listing_current = true;
+    note->listing_current = true;
+    note->listed = variant != nullptr;
     if (variant != nullptr) {
       cur = JoinHost(cur, *variant);
       continue;

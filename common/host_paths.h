@@ -60,10 +60,17 @@ std::string JoinHost(const std::string& dir, std::string_view name);
 // host path.
 void SplitHost(const std::string& path, std::string* dir, std::string* name);
 bool HostIsDir(const std::string& host_path);
-// HostPath, also telling whether the last component was looked up in the
-// listing of its directory, made current on the way (so that a create
-// right after needs no BeforeChange).
-std::string HostPathNoting(std::string_view path, bool* listing_current);
+// What HostPathNoting learnt of the last component on the way.
+struct PathNote {
+  // It was looked up in the listing of its directory, made current on the
+  // way: a change right after needs no BeforeChange.
+  bool listing_current = false;
+  // That listing holds it (as written or in another case): a create that
+  // opens it adds no name.
+  bool listed = false;
+};
+// HostPath, also telling what it learnt of the last component.
+std::string HostPathNoting(std::string_view path, PathNote* note);
 // The error number of a failed operation (errno `e`) on host path `path`:
 // a missing name is "file not found" in an existing directory, "path not
 // found" otherwise.

@@ -179,15 +179,20 @@ std::string CutAtNul(std::string_view s) {
 }
 
 std::string PrintableOnly(std::string_view s) {
+  auto kept = [](unsigned char c) {
+    return c == 9 || c == 10 || (c >= 32 && c <= 126);
+  };
   std::string r;
   r.reserve(s.size());
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == 9 || c == 10 || (c >= 32 && c <= 126)) {
-      r.push_back(ch);
-    } else if (c == 127) {
-      r.push_back(' ');
-    }
+  // Runs of kept bytes are copied whole.
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t j = i;
+    while (j < s.size() && kept(static_cast<unsigned char>(s[j]))) ++j;
+    r.append(s.substr(i, j - i));
+    if (j == s.size()) break;
+    if (s[j] == '\x7f') r.push_back(' ');
+    i = j + 1;
   }
   return r;
 }

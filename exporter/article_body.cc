@@ -10,28 +10,41 @@ namespace ferrit {
 std::string CleanMessageText(std::string_view text, bool strip) {
   std::string lines;
   lines.reserve(text.size());
-  bool in_control_line = false;
-  for (char c : text) {
-    if (c == '\r' || c == '\x8d') c = '\n';
-    if (in_control_line) {
-      in_control_line = c != '\n';
-    } else if (c == '\x01') {
-      in_control_line = true;
-    } else {
-      lines.push_back(c);
+  // Runs of plain bytes are copied whole; a line end (CR, soft CR or LF)
+  // becomes LF, and a control line goes with its line end.
+  auto line_end = [](char c) { return c == '\r' || c == '\x8d' || c == '\n'; };
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = i;
+    while (j < text.size() && text[j] != '\r' && text[j] != '\x8d' &&
+           text[j] != '\x01') {
+      ++j;
     }
+    lines.append(text.substr(i, j - i));
+    if (j == text.size()) break;
+    if (text[j] == '\x01') {
+      while (j < text.size() && !line_end(text[j])) ++j;
+    } else {
+      lines.push_back('\n');
+    }
+    i = j + 1;
   }
   std::string kept = strip ? gw::PrintableOnly(lines) : gw::CutAtNul(lines);
   size_t first = kept.find_first_not_of('\n');
   if (first == std::string::npos) first = kept.size();
+  // Each line loses the spaces it ends with; a last line without its LF
+  // keeps them.
   std::string out;
   out.reserve(kept.size() - first);
-  for (size_t i = first; i < kept.size(); ++i) {
-    if (kept[i] == '\n') {
-      while (!out.empty() && out.back() == ' ') out.pop_back();
-    }
-    out.push_back(kept[i]);
+  std::string_view rest = std::string_view(kept).substr(first);
+  for (size_t lf; (lf = rest.find('\n')) != std::string_view::npos;) {
+    size_t end = lf;
+    while (end > 0 && rest[end - 1] == ' ') --end;
+    out.append(rest.substr(0, end));
+    out.push_back('\n');
+    rest.remove_prefix(lf + 1);
   }
+  out.append(rest);
   return out;
 }
 

@@ -20,8 +20,13 @@ bool SameAt(std::string_view s, size_t at, std::string_view needle) {
 size_t FindIgnoreCase(std::string_view s, std::string_view needle,
                       size_t from) {
   if (needle.size() > s.size()) return std::string_view::npos;
+  if (needle.empty()) return from <= s.size() ? from : std::string_view::npos;
+  // Only places holding the needle's first byte, in either case, are
+  // compared in full.
+  const char lower = gw::AsciiLower(needle[0]);
+  const char upper = gw::AsciiUpper(needle[0]);
   for (size_t i = from; i + needle.size() <= s.size(); ++i) {
-    if (SameAt(s, i, needle)) return i;
+    if ((s[i] == lower || s[i] == upper) && SameAt(s, i, needle)) return i;
   }
   return std::string_view::npos;
 }
