@@ -123,13 +123,29 @@ bool LookUpInCurrentListing(const struct stat& dir_stat, std::string_view name,
   return true;
 }
 
-void BeforeChange(const std::string& host_path) {
-  std::string dir, name;
-  SplitHost(host_path, &dir, &name);
+namespace {
+
+void MakeCurrent(const std::string& dir) {
   struct stat st;
   if (StatDir(dir, &st) && Cache().count(KeyOf(st)) != 0) {
     FreshListing(dir, &st);
   }
+}
+
+}  // namespace
+
+void BeforeChange(const std::string& host_path) {
+  std::string dir, name;
+  SplitHost(host_path, &dir, &name);
+  MakeCurrent(dir);
+}
+
+void BeforeRename(const std::string& from, const std::string& to) {
+  std::string from_dir, from_name, to_dir, to_name;
+  SplitHost(from, &from_dir, &from_name);
+  SplitHost(to, &to_dir, &to_name);
+  MakeCurrent(from_dir);
+  if (to_dir != from_dir) MakeCurrent(to_dir);
 }
 
 namespace {

@@ -55,6 +55,9 @@ bool LookUpInCurrentListing(const struct stat& dir_stat, std::string_view name,
 void BeforeChange(const std::string& host_path);
 // After the run created (added) or deleted (!added) `host_path`.
 void AfterChange(const std::string& host_path, bool added);
+// Before the run renames `from` to `to`: BeforeChange of both, with one
+// look at a directory they share.
+void BeforeRename(const std::string& from, const std::string& to);
 // After the run renamed `from` to `to`: AfterChange of both, with one look
 // at a directory they share.
 void AfterRename(const std::string& from, const std::string& to);

@@ -79,6 +79,39 @@ TEST(DirCacheTest, LookUpOnlyInACurrentListing) {
   EXPECT_EQ(t / "b.msg", HostPath(t / "B.MSG"));
 }
 
+TEST(DirCacheTest, ExactNameMadeWithinOneTickStillWins) {
+  TempDir t;
+  WriteFile(t / "A.MSG", "upper");
+  EXPECT_EQ(t / "A.MSG", HostPath(t / "a.msg"));
+  SetMTime(t.path, kStamp);
+  EXPECT_EQ(t / "A.MSG", HostPath(t / "a.msg"));
+  WriteFile(t / "a.msg", "lower");
+  SetMTime(t.path, kStamp);
+  EXPECT_EQ(t / "a.msg", HostPath(t / "a.msg"));
+  EXPECT_EQ(t / "A.MSG", HostPath(t / "A.msg"));
+}
+
+// Another program adds a file while a rename is under way.
+std::string g_made_by_other;
+int MakeOtherOnRename(Op op, std::string_view) {
+  if (op == Op::kRename) WriteFile(g_made_by_other, "other");
+  return 0;
+}
+
+TEST(DirCacheTest, RenameSeesAFileMadeWhileItRuns) {
+  TempDir t;
+  WriteFile(t / "a", "a");
+  EXPECT_EQ(t / "zz", HostPath(t / "zz"));
+  g_made_by_other = t / "Other.Txt";
+  SetFaultHook(MakeOtherOnRename);
+  int err;
+  const bool renamed = RenameFile(t / "a", t / "b", &err);
+  SetFaultHook(nullptr);
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(t / "Other.Txt", HostPath(t / "other.txt"));
+  EXPECT_EQ(t / "b", HostPath(t / "B"));
+}
+
 TEST(HostFileTest, CreateUsesExistingCaseVariant) {
   TempDir t;
   WriteFile(t / "1.msg", "old");

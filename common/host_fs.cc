@@ -60,24 +60,24 @@ bool MoveFile(std::string_view from, std::string_view to, bool replace,
     *err = kErrPathAccess;
     return false;
   }
-  internal::PathNote note_from, note_to;
-  std::string hf = internal::HostPathNoting(from, &note_from);
-  std::string ht = internal::HostPathNoting(to, &note_to);
+  std::string hf = HostPath(from);
+  std::string ht = HostPath(to);
   struct stat sf, st;
   if (lstat(hf.c_str(), &sf) != 0) {
     *err = ErrorForPath(errno, hf);
     return false;
   }
-  // A name that differs only in letter case is the same file: renaming it
-  // changes the spelling.
+  // On a file system that ignores letter case, a name that differs only in
+  // case is the same file: renaming it changes the spelling.
   const bool same = lstat(ht.c_str(), &st) == 0 && st.st_dev == sf.st_dev &&
                     st.st_ino == sf.st_ino;
   if (int e = internal::InjectedFault(Op::kRename, from)) {
     *err = e;
     return false;
   }
-  if (!note_from.listing_current) BeforeChange(hf);
-  if (!note_to.listing_current) BeforeChange(ht);
+  // The lookups above leave time for another program to change the
+  // directories: their listings are made current right before the rename.
+  internal::BeforeRename(hf, ht);
   int e = 0;
   if (replace || same) {
     if (::rename(hf.c_str(), ht.c_str()) != 0) e = errno;
