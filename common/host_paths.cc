@@ -170,20 +170,17 @@ std::string internal::HostPathNoting(std::string_view path, PathNote* note) {
         internal::LookUpInCurrentListing(*cur_stat, c, &found)) {
       note->listing_current = true;
       note->listed = !found.empty();
+      if (found.empty()) {
+        cur = std::move(candidate);
+        resolving = false;
+        continue;
+      }
       // A name the listing holds only in another case may have been made as
       // written since, within the directory's time resolution: the exact
       // name, when it exists, still wins.
       struct stat st;
-      if (!found.empty() && found != c && lstat(candidate.c_str(), &st) != 0) {
-        cur = JoinHost(cur, found);
-        continue;
-      }
-      if (!found.empty()) {
-        cur = std::move(candidate);
-        continue;
-      }
-      cur = std::move(candidate);
-      resolving = false;
+      const bool exact = found == c || lstat(candidate.c_str(), &st) == 0;
+      cur = exact ? std::move(candidate) : JoinHost(cur, found);
       continue;
     }
     struct stat st;
