@@ -39,14 +39,14 @@ void EndConfigNotOpened(GatewayLog* log, int exit_code,
   EndProgram(log);
 }
 
-ConfigFailure ConfigReadFailure(int exit_code, int err,
-                                std::string_view config_name) {
+gw::Failure ConfigReadFailure(int exit_code, int err,
+                              std::string_view config_name) {
   return {exit_code, ErrMessage(err, "Error reading config file " +
                                          std::string(config_name))};
 }
 
-ConfigFailure TooManyFailure(int exit_code, int err, std::string_view what,
-                             std::string_view config_name) {
+gw::Failure TooManyFailure(int exit_code, int err, std::string_view what,
+                           std::string_view config_name) {
   return {exit_code,
           ErrMessage(err, "Too many " + std::string(what) + " in config file " +
                               std::string(config_name) + "?")};

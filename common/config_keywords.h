@@ -32,16 +32,10 @@
 #include <string_view>
 
 #include "common/config_reader.h"
+#include "common/failure.h"
 #include "common/gateway_log.h"
 
 namespace gw {
-
-// What a fatal failure while reading the configuration hands back to the
-// main routine, which ends the run with it.
-struct ConfigFailure {
-  int exit_code = 0;
-  std::string message;  // complete text for the fatal error
-};
 
 enum class ConfigValueKind { kValue, kFlag, kBlock };
 
@@ -111,11 +105,11 @@ bool ReadKeywordLines(KeywordReading* r,
                                      std::string_view message);
 
 // The fatal failures of reading, with the program's exit code.
-ConfigFailure ConfigReadFailure(int exit_code, int err,
-                                std::string_view config_name);
+gw::Failure ConfigReadFailure(int exit_code, int err,
+                              std::string_view config_name);
 // "(Err = n) Too many <what> in config file <name>?"
-ConfigFailure TooManyFailure(int exit_code, int err, std::string_view what,
-                             std::string_view config_name);
+gw::Failure TooManyFailure(int exit_code, int err, std::string_view what,
+                           std::string_view config_name);
 
 // A table read from a block in two passes.  Every callback sees the line as
 // `normalize` makes it (the raw line when it is empty).

@@ -96,7 +96,7 @@ TEST(ConfigKeywordsTest, KeywordLinesWarningsAndTables) {
 }
 
 TEST(ConfigKeywordsTest, FailureTextsAndValues) {
-  const ConfigFailure read = ConfigReadFailure(4, 57, "Q.Cfg");
+  const gw::Failure read = ConfigReadFailure(4, 57, "Q.Cfg");
   EXPECT_EQ(4, read.exit_code);
   EXPECT_EQ("(Err = 57) Error reading config file Q.Cfg", read.message);
   EXPECT_EQ("(Err = 7) Too many newsgroups in config file F.Cfg?",

@@ -15,32 +15,31 @@ struct Entry {
   std::string name;
 };
 
-ListResult ResultOf(int code, bool listed) {
-  if (code == host::kNoMoreFiles) {
-    return listed ? ListResult::kListed : ListResult::kNothingFound;
-  }
-  if (code == host::kPathNotFound && !listed) return ListResult::kNoDirectory;
-  return ListResult::kUnexpected;
-}
-
 }  // namespace
 
 FileList ListFiles(std::string_view pattern, ListOrder order, int capacity,
                    NameFilter keep) {
   std::vector<Entry> entries;
-  host::DirSearch s;
-  int code = host::FindFirst(pattern, &s);
-  while (code == host::kFound) {
-    const std::string& name = s.current.name;
-    const bool addressable = name.find_first_of("\\/") == std::string::npos;
-    if (addressable && (keep == nullptr || keep(name))) {
-      entries.push_back({s.current.mtime_ns, name});
-    }
-    code = host::FindNext(&s);
-  }
+  std::vector<host::FoundFile> found;
   FileList list;
-  list.result = ResultOf(code, !entries.empty());
-  if (list.result == ListResult::kUnexpected) list.code = code;
+  switch (host::SearchFiles(pattern, &found, &list.code)) {
+    case host::SearchEnd::kNoDirectory:
+      list.result = ListResult::kNoDirectory;
+      return list;
+    case host::SearchEnd::kFailed:
+      list.result = ListResult::kUnexpected;
+      return list;
+    case host::SearchEnd::kSearched:
+      break;
+  }
+  for (host::FoundFile& f : found) {
+    const bool addressable = f.name.find_first_of("\\/") == std::string::npos;
+    if (addressable && (keep == nullptr || keep(f.name))) {
+      entries.push_back({f.mtime_ns, std::move(f.name)});
+    }
+  }
+  list.result =
+      entries.empty() ? ListResult::kNothingFound : ListResult::kListed;
   if (order == ListOrder::kOldestFirst) {
     // The search delivers names in byte order; a stable sort keeps that
     // order among files written at the same moment.

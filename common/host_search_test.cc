@@ -12,22 +12,25 @@ using testing_support::MakeDirs;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-TEST(DirSearchTest, FilesOnlyAndResultCodes) {
+TEST(DirSearchTest, FilesOnlyAndHowTheSearchEnds) {
   TempDir t;
   WriteFile(t / "B.MSG", "1234");
   WriteFile(t / "a.msg", "");
   WriteFile(t / ".hidden.msg", "");
   MakeDirs(t / "20.MSG");
-  DirSearch s;
-  ASSERT_EQ(kFound, FindFirst(t.path + "\\*.MSG", &s));
-  EXPECT_EQ("B.MSG", s.current.name);
-  EXPECT_EQ(4u, s.current.size);
-  ASSERT_EQ(kFound, FindNext(&s));
-  EXPECT_EQ("a.msg", s.current.name);
-  EXPECT_EQ(kNoMoreFiles, FindNext(&s));
-  EXPECT_EQ(kNoMoreFiles, FindFirst(t / "*.txt", &s));
-  EXPECT_EQ(kPathNotFound, FindFirst(t / "none/*.*", &s));
-  EXPECT_EQ(-1, FindFirst("", &s));
+  std::vector<FoundFile> found;
+  int code = 0;
+  ASSERT_EQ(SearchEnd::kSearched,
+            SearchFiles(t.path + "\\*.MSG", &found, &code));
+  ASSERT_EQ(2u, found.size());
+  EXPECT_EQ("B.MSG", found[0].name);
+  EXPECT_EQ("a.msg", found[1].name);
+  EXPECT_EQ(SearchEnd::kSearched, SearchFiles(t / "*.txt", &found, &code));
+  EXPECT_TRUE(found.empty());
+  EXPECT_EQ(SearchEnd::kNoDirectory,
+            SearchFiles(t / "none/*.*", &found, &code));
+  EXPECT_EQ(SearchEnd::kFailed, SearchFiles("", &found, &code));
+  EXPECT_EQ(-1, code);
   EXPECT_FALSE(FileMissing(t / "b.msg"));
   EXPECT_TRUE(FileMissing(t / "c.msg"));
   EXPECT_TRUE(FileMissing(""));

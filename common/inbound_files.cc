@@ -9,36 +9,38 @@ namespace {
 constexpr std::string_view kBadPattern =
     "Invalid filespec given in config file";
 
+InboundListing BadPattern(GatewayLog* log) {
+  host::ConsoleLine();
+  ReportError(log, kBadPattern);
+  return InboundListing::kBadPattern;
+}
+
 }  // namespace
 
-bool ListInboundFiles(GatewayLog* log, std::string_view in_files, int max_files,
-                      InboundFiles* files) {
+InboundListing ListInboundFiles(GatewayLog* log, std::string_view in_files,
+                                int max_files, InboundFiles* files) {
   files->directory = host::DirectoryPart(in_files);
   files->names.clear();
-  if (in_files.empty()) {
-    ReportFatal(log, 2, kBadPattern);
-    return false;
-  }
+  if (in_files.empty()) return BadPattern(log);
   FileList inbound = ListFiles(in_files, ListOrder::kOldestFirst, max_files);
+  InboundListing listing = InboundListing::kListed;
   switch (inbound.result) {
     case ListResult::kNoDirectory:
-      ReportFatal(log, 2, kBadPattern);
-      return false;
+      return BadPattern(log);
     case ListResult::kNothingFound:
       host::ConsoleLine();
       Report(log, "#", "No batched newsgroup files found");
-      log->exit_code = 1;
-      return false;
+      return InboundListing::kNothingFound;
     case ListResult::kUnexpected:
       host::ConsoleLine();
       ReportError(log, UnexpectedCodeMessage(inbound.code));
-      log->exit_code = 3;
+      listing = InboundListing::kSearchError;
       break;
     case ListResult::kListed:
       break;
   }
   files->names = std::move(inbound.names);
-  return true;
+  return listing;
 }
 
 }  // namespace gw

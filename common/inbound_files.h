@@ -3,9 +3,10 @@
 //
 // How the listing ends decides the start of the run: no INFILES, or a
 // pattern whose directory does not exist, is fatal ("Invalid filespec given
-// in config file", exit 2); no file ends the run normally with exit 1 ("No
-// batched newsgroup files found", flag "#"); an unexpected failure is
-// reported, sets exit 3 and the run goes on with the files found.
+// in config file"); no file ends the run normally ("No batched newsgroup
+// files found", flag "#"); an unexpected failure is reported and the run
+// goes on with the files found.  The listing tells each of these; the
+// program sets its exit code for them.
 #ifndef COMMON_INBOUND_FILES_H_
 #define COMMON_INBOUND_FILES_H_
 
@@ -22,11 +23,17 @@ struct InboundFiles {
   std::vector<std::string> names;  // bare names, oldest first
 };
 
-// Lists the inbound files of the pattern `in_files` into *files.  Returns
-// false when the run must end: the reason has been told and the exit code
-// set, and the caller ends through EndProgram.
-bool ListInboundFiles(GatewayLog* log, std::string_view in_files, int max_files,
-                      InboundFiles* files);
+enum class InboundListing {
+  kListed,        // the run goes on with the files
+  kSearchError,   // reported; the run goes on with the files found
+  kNothingFound,  // reported (flag "#"); the run ends
+  kBadPattern,    // reported as a fatal error; the run ends
+};
+
+// Lists the inbound files of the pattern `in_files` into *files and tells
+// how the listing ended, on the console and in the log.
+InboundListing ListInboundFiles(GatewayLog* log, std::string_view in_files,
+                                int max_files, InboundFiles* files);
 
 }  // namespace gw
 

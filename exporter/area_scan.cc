@@ -87,23 +87,22 @@ GateInfo ReadGateInfo(std::string_view directory, gw::GatewayLog* log) {
 
 bool OpenHighWaterMark(std::string_view directory,
                        std::string_view month_string, HighWaterMark* mark,
-                       ExportFailure* failure) {
+                       gw::Failure* failure) {
   mark->path = std::string(directory) + "1.msg";
-  failure->exit_code = 2;
   int err = 0;
   const gw::HighWaterMarkResult made =
       gw::EnsureHighWaterMark(directory, gw::StoredMessageHeader(),
                               kProgramName, kBanner, month_string, &err);
   if (made == gw::HighWaterMarkResult::kWriteFailed) {
-    failure->message = gw::ErrMessage(err, "Can't write to file " + mark->path);
-    return false;
+    return gw::Fail(failure, kExitHighWaterMark,
+                    gw::ErrMessage(err, "Can't write to file " + mark->path));
   }
   gw::StoredMessageHeader header;
   if (made == gw::HighWaterMarkResult::kOpenFailed ||
       !host::Open(mark->path, host::OpenMode::kReadWrite, &mark->file, &err) ||
       !gw::ReadHeader(&mark->file, &header, &err)) {
-    failure->message = gw::ErrMessage(err, "Can't open file " + mark->path);
-    return false;
+    return gw::Fail(failure, kExitHighWaterMark,
+                    gw::ErrMessage(err, "Can't open file " + mark->path));
   }
   mark->slots[0] = header.reply_to;
   mark->slots[1] = header.next_reply;
@@ -111,16 +110,15 @@ bool OpenHighWaterMark(std::string_view directory,
 }
 
 bool StoreHighWaterMark(HighWaterMark* mark, int slot, int16_t value,
-                        ExportFailure* failure) {
+                        gw::Failure* failure) {
   const char bytes[2] = {static_cast<char>(value & 0xFF),
                          static_cast<char>((value >> 8) & 0xFF)};
   int err = 0;
   if (!host::Seek(&mark->file, slot == 0 ? 184 : 188, &err) ||
       !host::Write(&mark->file, bytes, 2, &err) ||
       !host::Close(&mark->file, &err)) {
-    failure->exit_code = 2;
-    failure->message = gw::ErrMessage(err, "Can't write to file " + mark->path);
-    return false;
+    return gw::Fail(failure, kExitHighWaterMark,
+                    gw::ErrMessage(err, "Can't write to file " + mark->path));
   }
   return true;
 }

@@ -70,10 +70,10 @@ struct HighWaterMark {
 // (exit code 2).
 bool OpenHighWaterMark(std::string_view directory,
                        std::string_view month_string, HighWaterMark* mark,
-                       ExportFailure* failure);
+                       gw::Failure* failure);
 // Writes `value` into the slot and closes the file.
 bool StoreHighWaterMark(HighWaterMark* mark, int slot, int16_t value,
-                        ExportFailure* failure);
+                        gw::Failure* failure);
 
 enum class Selection { kSkip, kExport };
 

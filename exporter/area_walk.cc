@@ -13,10 +13,9 @@ namespace ferrit {
 
 namespace {
 
-bool SignatureFailure(int err, ExportFailure* failure) {
-  failure->exit_code = 4;
-  failure->message = gw::ErrMessage(err, kSignatureReadError);
-  return false;
+bool SignatureFailure(int err, gw::Failure* failure) {
+  return gw::Fail(failure, kExitSignature,
+                  gw::ErrMessage(err, kSignatureReadError));
 }
 
 void ShowProgress(int n) {
@@ -29,14 +28,14 @@ void ShowProgress(int n) {
 constexpr size_t kRewritesPerSync = 64;
 
 // Marks the messages exported so far and makes their copies.
-bool MarkAll(ExportRun* run, ExportFailure* failure) {
+bool MarkAll(ExportRun* run, gw::Failure* failure) {
   const CopyContext copies{&run->config->areas, run->log,
                            &run->last_file_count};
   return MarkExported(&run->output, &run->pending, &copies, failure);
 }
 
 // Converts, writes, rewrites and copies one selected message.
-bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
+bool ExportOne(ExportRun* run, ExportMessage* m, gw::Failure* failure) {
   const ExporterSettings& s = run->config->settings;
   Article a;
   if (!ConvertMessage(*run->config, *m, ReadClock(), &run->conversion, &a,
@@ -53,10 +52,8 @@ bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
 
   std::string text;
   if (!ReadMessageText(m->file, m->length, &text, &err)) {
-    failure->exit_code = 2;
-    failure->message =
-        gw::ErrMessage(err, "Error reading input file " + m->path);
-    return false;
+    return gw::Fail(failure, kExitHighWaterMark,
+                    gw::ErrMessage(err, "Error reading input file " + m->path));
   }
   for (char& ch : signature) {
     if (ch == '\n') ch = '\r';
@@ -87,7 +84,7 @@ bool ExportOne(ExportRun* run, ExportMessage* m, ExportFailure* failure) {
   return true;
 }
 
-bool RunArea(ExportRun* run, AreaEntry* area, ExportFailure* failure) {
+bool RunArea(ExportRun* run, AreaEntry* area, gw::Failure* failure) {
   gw::GatewayLog* log = run->log;
   const ExporterSettings& s = run->config->settings;
   int highest = 0;
@@ -133,7 +130,7 @@ bool RunArea(ExportRun* run, AreaEntry* area, ExportFailure* failure) {
     m.domain = gate.domain;
     if (!ExportOne(run, &m, failure)) {
       // The messages before this one are out whole: they are marked.
-      ExportFailure later;
+      gw::Failure later;
       MarkAll(run, &later);
       return false;
     }
@@ -156,7 +153,7 @@ bool RunArea(ExportRun* run, AreaEntry* area, ExportFailure* failure) {
 
 }  // namespace
 
-bool RunAreas(ExportRun* run, ExportFailure* failure) {
+bool RunAreas(ExportRun* run, gw::Failure* failure) {
   for (AreaEntry& area : run->config->areas) {
     if (!RunArea(run, &area, failure)) return false;
   }

@@ -35,7 +35,7 @@ struct ExportRun {
 
 // Walks every area.  A fatal failure stops the walk (the current area's
 // mark unmoved) and comes back in *failure.
-bool RunAreas(ExportRun* run, ExportFailure* failure);
+bool RunAreas(ExportRun* run, gw::Failure* failure);
 
 }  // namespace ferrit
 

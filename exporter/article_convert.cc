@@ -182,7 +182,7 @@ void FinishArticle(const ExporterConfig& config, const ExportMessage& msg,
 
 bool ConvertMessage(const ExporterConfig& config, const ExportMessage& msg,
                     const ClockReading& clock, ConversionState* state,
-                    Article* article, ExportFailure* failure) {
+                    Article* article, gw::Failure* failure) {
   int err = 0;
   int close_err = 0;
   if (host::IsOpen(article->signature.file)) {
@@ -193,10 +193,9 @@ bool ConvertMessage(const ExporterConfig& config, const ExportMessage& msg,
   article->signature.byte_count = 0;
   std::string text;
   if (!ReadMessageText(msg.file, msg.length, &text, &err)) {
-    failure->exit_code = 2;
-    failure->message =
-        gw::ErrMessage(err, "Error reading input file " + msg.path);
-    return false;
+    return gw::Fail(
+        failure, kExitHighWaterMark,
+        gw::ErrMessage(err, "Error reading input file " + msg.path));
   }
   ParentData parent =
       FindParent(msg.header, NormalizeSubject(FieldView(msg.header.subject)),
@@ -204,9 +203,8 @@ bool ConvertMessage(const ExporterConfig& config, const ExportMessage& msg,
   ArticleSender sender;
   ConvertText(config, msg, text, parent, article, &sender);
   if (!AttachSignature(config, msg, sender, article, &err)) {
-    failure->exit_code = 4;
-    failure->message = gw::ErrMessage(err, kSignatureReadError);
-    return false;
+    return gw::Fail(failure, kExitSignature,
+                    gw::ErrMessage(err, kSignatureReadError));
   }
   FinishArticle(config, msg, sender, clock, state, article);
   return true;

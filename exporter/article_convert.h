@@ -99,7 +99,7 @@ void FinishArticle(const ExporterConfig& config, const ExportMessage& msg,
 // file" for the signature).
 bool ConvertMessage(const ExporterConfig& config, const ExportMessage& msg,
                     const ClockReading& clock, ConversionState* state,
-                    Article* article, ExportFailure* failure);
+                    Article* article, gw::Failure* failure);
 
 // Reads the text of an open message file of `length` bytes: everything
 // after the 190-byte header.

@@ -334,7 +334,7 @@ struct Area {
 
 // Converts message `number` of the area.
 bool ConvertFile(const ExporterConfig& c, const Area& area, int number,
-                 Article* a, ExportFailure* failure) {
+                 Article* a, gw::Failure* failure) {
   ExportMessage m = Message();
   host::File f;
   int err = 0;
@@ -366,7 +366,7 @@ TEST(ArticleConvertTest, ReplyFoundByItsReplyToNumber) {
       MessageBytes("re: modems", "\x01REPLY: 1\r%R\r> Hello\r%r\rYes.\r", 5));
   ExporterConfig c = Config();
   Article a;
-  ExportFailure failure;
+  gw::Failure failure;
   ASSERT_TRUE(ConvertFile(c, area, 6, &a, &failure));
   EXPECT_EQ(a.header_block,
             "Path: bbs\n"
@@ -393,7 +393,7 @@ TEST(ArticleConvertTest, NoParentKeepsTheAreaAndTheSubject) {
                          "From: a\rDate: d\r\r"));
   WriteFile(area.dir / "6.msg", MessageBytes("Re: Modems", "\r%R\rYes.\r", 5));
   Article a;
-  ExportFailure failure;
+  gw::Failure failure;
   ASSERT_TRUE(ConvertFile(Config(), area, 6, &a, &failure));
   EXPECT_NE(a.header_block.find("Newsgroups: comp.dos\nSubject: Re: Modems\n"),
             std::string::npos);
@@ -428,7 +428,7 @@ TEST(ArticleConvertTest, SignatureTable) {
     cfg.settings.sender_line = "Sender: S";
     cfg.signatures = {{"ann", "X.TXT"}, {"john.smith", "SIG1.TXT"}};
     Article a;
-    ExportFailure failure;
+    gw::Failure failure;
     ASSERT_TRUE(ConvertFile(cfg, area, 2, &a, &failure)) << c.name;
     EXPECT_EQ(a.from_line, c.from) << c.name;
     EXPECT_EQ(a.line_count, 1 + c.line_count) << c.name;
@@ -461,7 +461,7 @@ TEST(ArticleConvertTest, SignatureFoundBesideTheProgramOrMissing) {
   ExporterConfig cfg = Config();
   cfg.signatures = {{"john.smith", cwd.path + "/SIG2.TXT"}};
   Article a;
-  ExportFailure failure;
+  gw::Failure failure;
   ASSERT_TRUE(ConvertFile(cfg, area, 2, &a, &failure));
   EXPECT_EQ(a.signature.byte_count, 8);
   Article b;
@@ -480,7 +480,7 @@ TEST(ArticleConvertTest, GatedMessagesGetNoSignature) {
   cfg.signatures = {{"john.smith", "SIG1.TXT"}};
   ExportMessage m = Message();
   Article a;
-  ExportFailure failure;
+  gw::Failure failure;
   // Converted through the pure steps with the area's zone list.
   host::File f;
   int err = 0;
@@ -510,7 +510,7 @@ TEST(ArticleConvertTest, UnreadableSignatureIsFatal) {
   ExporterConfig cfg = Config();
   cfg.signatures = {{"john.smith", "SIG1.TXT"}};
   Article a;
-  ExportFailure failure;
+  gw::Failure failure;
   host::SetFaultHook(FailSignatureReads);
   bool ok = ConvertFile(cfg, area, 2, &a, &failure);
   host::SetFaultHook(nullptr);

@@ -8,10 +8,8 @@ namespace ferrit {
 
 namespace {
 
-bool Fail(ExportFailure* failure, int err, std::string text) {
-  failure->exit_code = 3;
-  failure->message = gw::ErrMessage(err, text);
-  return false;
+bool OutputFailed(gw::Failure* failure, int err, std::string text) {
+  return gw::Fail(failure, kExitOutput, gw::ErrMessage(err, text));
 }
 
 bool WritePieces(host::File* f, std::initializer_list<std::string_view> pieces,
@@ -24,12 +22,12 @@ bool WritePieces(host::File* f, std::initializer_list<std::string_view> pieces,
 
 bool WriteBatchArticle(const ExporterSettings& settings,
                        const OutgoingArticle& a, ArticleOutput* out,
-                       ExportFailure* failure) {
+                       gw::Failure* failure) {
   const std::string& name = settings.out_file;
   int err = 0;
   if (!host::IsOpen(out->batch) &&
       !host::Open(name, host::OpenMode::kAppend, &out->batch, &err)) {
-    return Fail(failure, err, "Can't open output file " + name);
+    return OutputFailed(failure, err, "Can't open output file " + name);
   }
   const int64_t before = host::FileLength(&out->batch);
   std::string batch_line;
@@ -46,7 +44,7 @@ bool WriteBatchArticle(const ExporterSettings& settings,
                    {batch_line, a.header_block, a.body, a.signature}, &err)) {
     int ignored = 0;
     if (before >= 0) host::Truncate(&out->batch, before, &ignored);
-    return Fail(failure, err, "Error writing output file " + name);
+    return OutputFailed(failure, err, "Error writing output file " + name);
   }
   return true;
 }
@@ -66,13 +64,13 @@ int32_t ReadSequence(const std::string& path) {
 
 // Opens the text file of the next free job number.
 bool OpenJob(const std::string& dir, ArticleOutput* out, host::File* text,
-             std::string* name, ExportFailure* failure) {
+             std::string* name, gw::Failure* failure) {
   while (true) {
     ++out->sequence;
     *name = dir + gw::DecimalText(out->sequence) + ".TXT";
     int err = 0;
     if (!host::Open(*name, host::OpenMode::kWrite, text, &err)) {
-      return Fail(failure, err, "Can't open output file " + *name);
+      return OutputFailed(failure, err, "Can't open output file " + *name);
     }
     const int64_t length = host::FileLength(text);
     if (length == 0) return true;
@@ -88,7 +86,7 @@ void DropJob(host::File* f, const std::string& name) {
 
 bool WriteKa9qArticle(const ExporterSettings& settings,
                       const OutgoingArticle& a, ArticleOutput* out,
-                      ExportFailure* failure) {
+                      gw::Failure* failure) {
   const std::string& dir = settings.ka9q_directory;
   const std::string sequence_name = dir + "SEQUENCE.SEQ";
   if (out->sequence == 0) out->sequence = ReadSequence(sequence_name);
@@ -98,7 +96,7 @@ bool WriteKa9qArticle(const ExporterSettings& settings,
   int err = 0;
   if (!WritePieces(&text, {WithCrLf(a.header_block), WithCrLf(a.body)}, &err)) {
     DropJob(&text, text_name);
-    return Fail(failure, err, "Error writing output file " + text_name);
+    return OutputFailed(failure, err, "Error writing output file " + text_name);
   }
   {
     host::File seq;
@@ -106,7 +104,7 @@ bool WriteKa9qArticle(const ExporterSettings& settings,
         !host::Write(&seq, gw::DecimalText(out->sequence) + "\r\n", &err) ||
         !host::Close(&seq, &err)) {
       DropJob(&text, text_name);
-      return Fail(failure, err, "Can't write to file " + sequence_name);
+      return OutputFailed(failure, err, "Can't write to file " + sequence_name);
     }
   }
   // The job is on the disk before its work file announces it, and both
@@ -114,14 +112,14 @@ bool WriteKa9qArticle(const ExporterSettings& settings,
   if (!WritePieces(&text, {WithCrLf(a.signature)}, &err) ||
       !host::Sync(&text, &err) || !host::Close(&text, &err)) {
     DropJob(&text, text_name);
-    return Fail(failure, err, "Error writing output file " + text_name);
+    return OutputFailed(failure, err, "Error writing output file " + text_name);
   }
   const std::string work_name = dir + gw::DecimalText(out->sequence) + ".WRK";
   host::File work;
   if (!host::Open(work_name, host::OpenMode::kTruncate, &work, &err)) {
     int ignored = 0;
     host::DeleteFile(text_name, &ignored);
-    return Fail(failure, err, "Can't open output file " + work_name);
+    return OutputFailed(failure, err, "Can't open output file " + work_name);
   }
   const std::string lines = settings.ka9q_mail_host + "\r\n" +
                             WorkFileSender(a.from_line) + "\r\n" +
@@ -131,7 +129,7 @@ bool WriteKa9qArticle(const ExporterSettings& settings,
     DropJob(&work, work_name);
     int ignored = 0;
     host::DeleteFile(text_name, &ignored);
-    return Fail(failure, err, "Error writing output file " + work_name);
+    return OutputFailed(failure, err, "Error writing output file " + work_name);
   }
   return true;
 }
@@ -157,16 +155,17 @@ std::string WorkFileSender(std::string_view from_line) {
 }
 
 bool WriteArticle(const ExporterSettings& settings, const OutgoingArticle& a,
-                  ArticleOutput* out, ExportFailure* failure) {
+                  ArticleOutput* out, gw::Failure* failure) {
   if (settings.ka9q) return WriteKa9qArticle(settings, a, out, failure);
   return WriteBatchArticle(settings, a, out, failure);
 }
 
-bool SyncOutput(ArticleOutput* out, ExportFailure* failure) {
+bool SyncOutput(ArticleOutput* out, gw::Failure* failure) {
   if (!host::IsOpen(out->batch)) return true;
   int err = 0;
   if (!host::Sync(&out->batch, &err)) {
-    return Fail(failure, err, "Error writing output file " + out->batch.name);
+    return OutputFailed(failure, err,
+                        "Error writing output file " + out->batch.name);
   }
   return true;
 }

@@ -52,10 +52,10 @@ struct OutgoingArticle {
 
 // Writes one article in the configured mode.
 bool WriteArticle(const ExporterSettings& settings, const OutgoingArticle& a,
-                  ArticleOutput* out, ExportFailure* failure);
+                  ArticleOutput* out, gw::Failure* failure);
 
 // Makes what has been written durable before the source message is marked.
-bool SyncOutput(ArticleOutput* out, ExportFailure* failure);
+bool SyncOutput(ArticleOutput* out, gw::Failure* failure);
 
 // The sender line of a work file: the From line's value up to its first
 // "(" without trailing spaces, or the whole value.

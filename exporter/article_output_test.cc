@@ -40,7 +40,7 @@ TEST(ArticleOutputTest, BatchLineCountsEveryByte) {
   ExporterSettings s;
   s.out_file = dir / "out.bat";
   ArticleOutput out;
-  ExportFailure failure;
+  gw::Failure failure;
   ASSERT_TRUE(WriteArticle(s, kArticle, &out, &failure));
   ASSERT_TRUE(SyncOutput(&out, &failure));
   EXPECT_EQ(ReadFile(s.out_file),
@@ -55,7 +55,7 @@ TEST(ArticleOutputTest, FailedArticleIsCutFromTheBatch) {
     s.out_file = dir / "out.bat";
     WriteFile(s.out_file, "earlier\n");
     ArticleOutput out;
-    ExportFailure failure;
+    gw::Failure failure;
     {
       FaultScope fault(n);
       EXPECT_FALSE(WriteArticle(s, kArticle, &out, &failure));
@@ -81,7 +81,7 @@ TEST(ArticleOutputTest, Ka9qJobWhoseTextFailsIsDeleted) {
     s.ka9q_news_address = "news@gate";
     WriteFile(dir / "SEQUENCE.SEQ", "7\r\n");
     ArticleOutput out;
-    ExportFailure failure;
+    gw::Failure failure;
     {
       FaultScope fault(n);
       EXPECT_FALSE(WriteArticle(s, kArticle, &out, &failure));
@@ -105,7 +105,7 @@ TEST(ArticleOutputTest, Ka9qJob) {
   s.ka9q_mail_host = "host";
   s.ka9q_news_address = "news@gate";
   ArticleOutput out;
-  ExportFailure failure;
+  gw::Failure failure;
   ASSERT_TRUE(WriteArticle(s, kArticle, &out, &failure));
   EXPECT_EQ(ReadFile(dir / "1.TXT"),
             "Path: bbs\r\nLines: 1\r\n\r\nBody\r\n-- \r\nSig\r\n");
@@ -120,7 +120,7 @@ TEST(ArticleOutputTest, OutputIsSynced) {
   ExporterSettings s;
   s.out_file = dir / "out.bat";
   ArticleOutput out;
-  ExportFailure failure;
+  gw::Failure failure;
   {
     testing_support::RecordHostOps record;
     EXPECT_TRUE(WriteArticle(s, kArticle, &out, &failure));

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/host.h"
 #include "common/stored_message.h"
 
@@ -82,13 +83,6 @@ struct Article {
 // a run get the same identifier (-1 before the first).
 struct ConversionState {
   int32_t last_ticks = -1;
-};
-
-// What a failing step hands back to the main routine, which ends the run
-// with it (exit code and the fatal message).
-struct ExportFailure {
-  int exit_code = 0;
-  std::string message;
 };
 
 }  // namespace ferrit

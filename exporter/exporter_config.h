@@ -28,6 +28,12 @@ namespace ferrit {
 
 inline constexpr std::string_view kVersion = "0.81";
 inline constexpr std::string_view kProgramTag = "FERRIT";
+
+// Exit codes; the last one set wins, 0 when nothing failed.
+inline constexpr int kExitConfig = 1;         // configuration file or tables
+inline constexpr int kExitHighWaterMark = 2;  // an area's 1.MSG
+inline constexpr int kExitOutput = 3;         // output file, sequence file
+inline constexpr int kExitSignature = 4;      // a signature file
 inline constexpr std::string_view kProgramName = "Pallamar Ferrit";
 // kProgramName + " MS-DOS v" + kVersion.
 inline constexpr std::string_view kBanner = "Pallamar Ferrit MS-DOS v0.81";

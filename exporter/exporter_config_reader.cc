@@ -17,14 +17,13 @@ namespace ferrit {
 namespace {
 
 // Every fatal failure of the reading ends the run with exit code 1.
-constexpr int kConfigExitCode = 1;
 
 struct ConfigContext {
   gw::ConfigReader* reader;
   const std::vector<std::string>* filter;
   gw::GatewayLog* log;
   ExporterConfig* config;
-  ExportFailure* failure;
+  gw::Failure* failure;
   bool areas_made = false;
   bool signatures_made = false;
 };
@@ -37,15 +36,9 @@ void Warn(ConfigContext* c, std::string_view message) {
   gw::ConfigWarning(c->log, message);
 }
 
-bool Fail(ConfigContext* c, gw::ConfigFailure failure) {
-  c->failure->exit_code = failure.exit_code;
-  c->failure->message = std::move(failure.message);
-  return false;
-}
-
 bool TableFailure(ConfigContext* c, int err) {
-  return Fail(
-      c, gw::TooManyFailure(kConfigExitCode, err, "newsgroups", ConfigName(c)));
+  return gw::Fail(c->failure, gw::TooManyFailure(kExitConfig, err, "newsgroups",
+                                                 ConfigName(c)));
 }
 
 // Creates a table with room for `count` entries; a table can be made once
@@ -88,8 +81,8 @@ bool ReadTable(ConfigContext* c,
     case gw::TableBlockResult::kRead:
       return true;
     case gw::TableBlockResult::kReadError:
-      return Fail(c,
-                  gw::ConfigReadFailure(kConfigExitCode, err, ConfigName(c)));
+      return gw::Fail(c->failure,
+                      gw::ConfigReadFailure(kExitConfig, err, ConfigName(c)));
     case gw::TableBlockResult::kNotAllocated:
       break;
   }
@@ -295,7 +288,7 @@ std::string SignatureKeyOf(std::string_view user_name) {
 bool ReadExporterConfig(gw::ConfigReader* reader,
                         const std::vector<std::string>& filter,
                         gw::GatewayLog* log, ExporterConfig* config,
-                        ExportFailure* failure) {
+                        gw::Failure* failure) {
   ConfigContext c{reader, &filter, log, config, failure};
   gw::KeywordReading reading;
   reading.reader = reader;
@@ -305,8 +298,9 @@ bool ReadExporterConfig(gw::ConfigReader* reader,
   int err = 0;
   if (!gw::ReadKeywordLines(&reading, kKeywords, &c, &err)) {
     if (err == 0) return false;
-    return Fail(&c, gw::ConfigReadFailure(kConfigExitCode, err,
-                                          config->settings.config_name));
+    return gw::Fail(
+        c.failure,
+        gw::ConfigReadFailure(kExitConfig, err, config->settings.config_name));
   }
   config->month_string = log->month_string;
   return true;

@@ -17,7 +17,7 @@
 //
 // Warnings are reported as they are met (an empty console line, then
 // ReportError) and reading goes on; a fatal condition stops reading and
-// comes back as an ExportFailure.
+// comes back as an gw::Failure.
 #ifndef EXPORTER_EXPORTER_CONFIG_READER_H_
 #define EXPORTER_EXPORTER_CONFIG_READER_H_
 
@@ -37,7 +37,7 @@ namespace ferrit {
 bool ReadExporterConfig(gw::ConfigReader* reader,
                         const std::vector<std::string>& filter,
                         gw::GatewayLog* log, ExporterConfig* config,
-                        ExportFailure* failure);
+                        gw::Failure* failure);
 
 // The key of a signature line's user name (the text after the file name):
 // trimmed of spaces and tabs, lower-cased, runs of spaces made one, and

@@ -65,18 +65,18 @@ int main(int argc, char** argv) {
   int err = 0;
   if (!gw::OpenConfig(s.config_name, &cfg, &err)) {
     gw::EndConfigNotOpened(
-        &log, 1,
+        &log, ferrit::kExitConfig,
         gw::ErrMessage(err,
                        "Unable to open configuration file " + s.config_name));
   }
-  ferrit::ExportFailure failure;
+  gw::Failure failure;
   if (!ferrit::ReadExporterConfig(&cfg, filter, &log, &config, &failure)) {
     gw::FatalError(&log, failure.exit_code, failure.message);
   }
   gw::CloseConfig(&cfg);
   std::string message;
   if (!ferrit::CompleteSettings(&s, &message)) {
-    gw::FatalError(&log, 1, message);
+    gw::FatalError(&log, ferrit::kExitConfig, message);
   }
   ferrit::SortTables(&config);
 

@@ -123,17 +123,16 @@ gw::StoredMessageHeader RewrittenHeader(const gw::StoredMessageHeader& h) {
 
 namespace {
 
-bool RewriteFailed(int err, const std::string& path, ExportFailure* failure) {
-  failure->exit_code = 3;
-  failure->message = gw::ErrMessage(err, "Error writing output file " + path);
-  return false;
+bool RewriteFailed(int err, const std::string& path, gw::Failure* failure) {
+  return gw::Fail(failure, kExitOutput,
+                  gw::ErrMessage(err, "Error writing output file " + path));
 }
 
 }  // namespace
 
 bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
                   const RewrittenText& rewritten, std::string_view newsgroups,
-                  PendingRewrite* pending, ExportFailure* failure) {
+                  PendingRewrite* pending, gw::Failure* failure) {
   int err = 0;
   host::Close(message->file, &err);
   const std::string beside =
@@ -163,7 +162,7 @@ bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
 }
 
 bool PutRewrites(std::vector<PendingRewrite>* pending,
-                 const CopyContext* copies, ExportFailure* failure) {
+                 const CopyContext* copies, gw::Failure* failure) {
   for (size_t k = 0; k < pending->size(); ++k) {
     const PendingRewrite& r = (*pending)[k];
     int err = 0;
@@ -182,7 +181,7 @@ bool PutRewrites(std::vector<PendingRewrite>* pending,
 }
 
 bool MarkExported(ArticleOutput* out, std::vector<PendingRewrite>* pending,
-                  const CopyContext* copies, ExportFailure* failure) {
+                  const CopyContext* copies, gw::Failure* failure) {
   if (pending->empty()) return true;
   if (!SyncOutput(out, failure)) {
     DropRewrites(pending);

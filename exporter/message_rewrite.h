@@ -112,7 +112,7 @@ struct PendingRewrite {
 // ("Error writing output file", exit 3).  `newsgroups` are the article's.
 bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
                   const RewrittenText& rewritten, std::string_view newsgroups,
-                  PendingRewrite* pending, ExportFailure* failure);
+                  PendingRewrite* pending, gw::Failure* failure);
 
 // Puts each pending rewrite in its message's place, in order, then makes
 // its copies (when `copies` is not null), and empties the list.  The
@@ -120,7 +120,7 @@ bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
 // the later ones as they were (their rewrites deleted, no copies made) and
 // is fatal as above.
 bool PutRewrites(std::vector<PendingRewrite>* pending,
-                 const CopyContext* copies, ExportFailure* failure);
+                 const CopyContext* copies, gw::Failure* failure);
 
 // Has the articles written to `out` so far and the pending rewrites put on
 // the disk (one sync of the output, one of each file system that holds
@@ -129,7 +129,7 @@ bool PutRewrites(std::vector<PendingRewrite>* pending,
 // cut, and copied only once it is marked.  A failure drops the rewrites
 // left and is fatal as above.
 bool MarkExported(ArticleOutput* out, std::vector<PendingRewrite>* pending,
-                  const CopyContext* copies, ExportFailure* failure);
+                  const CopyContext* copies, gw::Failure* failure);
 
 // Deletes the pending rewrites, leaving their messages as they were.
 void DropRewrites(std::vector<PendingRewrite>* pending);

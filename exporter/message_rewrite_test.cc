@@ -147,7 +147,7 @@ TEST(ReplaceMessageTest, FailureLeavesTheMessageAsItWas) {
     m.directory = dir.path + "/";
     m.path = m.directory + "2.msg";
     m.number = 2;
-    ExportFailure failure;
+    gw::Failure failure;
     host::SetFaultHook(hook);
     std::vector<PendingRewrite> pending(1);
     EXPECT_FALSE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new text\r", ""},
@@ -173,7 +173,7 @@ TEST(ReplaceMessageTest, ShorterContentLeavesNoOldBytes) {
   m.directory = dir.path + "/";
   m.path = m.directory + "2.msg";
   m.number = 2;
-  ExportFailure failure;
+  gw::Failure failure;
   std::vector<PendingRewrite> pending(1);
   ASSERT_TRUE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new\r", "t\r"}, "a",
                            &pending[0], &failure));
@@ -196,7 +196,7 @@ TEST(MarkExportedTest, ArticlesAndRewritesSyncedBeforeTheMessagesAreMarked) {
     ExporterSettings s;
     s.out_file = dir / "out.bat";
     ArticleOutput out;
-    ExportFailure failure;
+    gw::Failure failure;
     ASSERT_TRUE(
         WriteArticle(s, {"Path: x\n\n", "b\n", "", ""}, &out, &failure));
     std::vector<PendingRewrite> pending;
@@ -271,7 +271,7 @@ TEST(MarkExportedTest, CopiesFollowTheMark) {
     m.number = 2;
     m.newsgroup = "comp.a";
     std::vector<PendingRewrite> pending(1);
-    ExportFailure failure;
+    gw::Failure failure;
     ASSERT_TRUE(WriteRewrite(&m, gw::StoredMessageHeader(), {"new\r", "t\r"},
                              "comp.a,comp.b", &pending[0], &failure));
     if (rename_fails) host::SetFaultHook(FailRename);

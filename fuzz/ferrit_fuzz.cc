@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto config = std::make_unique<ferrit::ExporterConfig>();
   gw::ConfigReader cfg;
   fuzz::OpenScratchConfig("Ferrit.Cfg", fields[0], &cfg);
-  ferrit::ExportFailure failure;
+  gw::Failure failure;
   const bool configured =
       ferrit::ReadExporterConfig(&cfg, {}, &log, config.get(), &failure);
   gw::CloseConfig(&cfg);

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto config = std::make_unique<pallamar::ProcessorConfig>();
   gw::ConfigReader cfg;
   fuzz::OpenScratchConfig("Pallamar.Cfg", fields[0], &cfg);
-  pallamar::ConfigFailure config_failure;
+  gw::Failure config_failure;
   const bool configured =
       pallamar::ReadProcessorConfig(&cfg, &log, config.get(), &config_failure);
   gw::CloseConfig(&cfg);
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::WriteScratch("news1.in", fields[1]);
   fuzz::WriteScratch("news2.in", fields[2]);
-  pallamar::InboundFailure failure;
+  gw::Failure failure;
   if (pallamar::ProcessInboundFile(&run, "", "news1.in", &failure)) {
     pallamar::ProcessInboundFile(&run, "", "news2.in", &failure);
   }

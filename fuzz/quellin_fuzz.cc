@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto config = std::make_unique<quellin::TosserConfig>();
   gw::ConfigReader cfg;
   fuzz::OpenScratchConfig("Quellin.Cfg", fields[0], &cfg);
-  quellin::ConfigFailure failure;
+  gw::Failure failure;
   const bool configured =
       quellin::ReadTosserConfig(&cfg, &log, config.get(), &failure);
   gw::CloseConfig(&cfg);
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quellin::PrepareRun(config.get(), &log, reader.get(), messages.get(),
                       run.get());
   fuzz::WriteScratch("news.in", fields[1]);
-  quellin::TossFailure toss_failure;
+  gw::Failure toss_failure;
   quellin::TossFile(run.get(), "", "news.in", &toss_failure);
   host::CloseAll();
 

@@ -9,16 +9,10 @@ namespace pallamar {
 
 namespace {
 
-bool Fail(InboundFailure* f, int exit_code, std::string message) {
-  f->exit_code = exit_code;
-  f->message = std::move(message);
-  return false;
-}
-
 // The failure of a write to downlink n's batch.
-bool WriteFailed(InboundRun* run, int n, int err, InboundFailure* f) {
-  return Fail(
-      f, 6,
+bool WriteFailed(InboundRun* run, int n, int err, gw::Failure* f) {
+  return gw::Fail(
+      f, kExitOutput,
       gw::ErrMessage(err, "Error writing output file " +
                               run->routing.nodes->nodes[n - 1].output_path));
 }
@@ -36,7 +30,7 @@ void MakeDirectories(const std::string& outbound, const DownlinkNode& node) {
 
 // Opens the outbound batch of every downlink in `mask` that is not open yet;
 // a downlink whose output path names a file already open shares it.
-bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
+bool OpenOutputs(InboundRun* run, NodeMask mask, gw::Failure* failure) {
   OutboundSet* out = run->outbound;
   const size_t buffer = std::max<size_t>(
       static_cast<size_t>(run->settings->out_buffer), kMinOutBuffer);
@@ -50,8 +44,8 @@ bool OpenOutputs(InboundRun* run, NodeMask mask, InboundFailure* failure) {
     int err = 0;
     if (!host::Open(path, host::OpenMode::kAppend, &out->files[i], &err,
                     buffer)) {
-      return Fail(failure, 6,
-                  gw::ErrMessage(err, "Can't open output file " + path));
+      return gw::Fail(failure, kExitOutput,
+                      gw::ErrMessage(err, "Can't open output file " + path));
     }
     out->known[i] = host::IdentityOf(out->files[i], &out->id[i]);
     int owner = n;
@@ -93,7 +87,7 @@ NodeMask FilesOf(const OutboundSet& out, NodeMask mask) {
 // failure *failed is the downlink whose batch could not be written; the
 // downlinks before it have the bytes, the ones after it do not.
 bool WriteToAll(InboundRun* run, NodeMask mask, std::string_view bytes,
-                int* failed, InboundFailure* failure) {
+                int* failed, gw::Failure* failure) {
   for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
     const int n = LowestNode(rest);
     int err = 0;
@@ -127,7 +121,7 @@ NodeMask Above(NodeMask mask, int n) {
 // batch that cannot be written does not keep the others from being filled.
 // The first failure is the one reported.
 bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
-            InboundFailure* failure) {
+            gw::Failure* failure) {
   bool ok = true;
   for (NodeMask rest = mask; rest != 0; rest &= rest - 1) {
     const int n = LowestNode(rest);
@@ -142,7 +136,7 @@ bool PadAll(InboundRun* run, NodeMask mask, int64_t owed,
 // Writes out what the buffers of the open outbound batches hold and has it
 // put on the disk, so that an inbound file is deleted only once its articles
 // survive a crash or power cut.
-bool SyncOutputs(InboundRun* run, InboundFailure* failure) {
+bool SyncOutputs(InboundRun* run, gw::Failure* failure) {
   for (NodeMask rest = FilesOf(*run->outbound, run->outbound->open); rest != 0;
        rest &= rest - 1) {
     const int n = LowestNode(rest);
@@ -157,8 +151,7 @@ bool SyncOutputs(InboundRun* run, InboundFailure* failure) {
 // Reads the articles of the open reader and routes each of them; *articles
 // counts their batch lines.  Body lines may come as runs of whole lines (the
 // reader's body_runs).
-bool RouteArticles(InboundRun* run, int64_t* articles,
-                   InboundFailure* failure) {
+bool RouteArticles(InboundRun* run, int64_t* articles, gw::Failure* failure) {
   gw::ArticleReader* reader = run->reader;
   const bool verbose = run->settings->verbose;
   gw::BatchEvent event;
@@ -170,7 +163,7 @@ bool RouteArticles(InboundRun* run, int64_t* articles,
   for (;;) {
     if (!gw::NextEvent(reader, &event, &err)) {
       if (mask != 0) PadUnfinished(run, mask, reader->owed);
-      return Fail(failure, 5, err);
+      return gw::Fail(failure, kExitInput, err);
     }
     switch (event.kind) {
       case gw::BatchEventKind::kStartOfArticle:
@@ -241,7 +234,7 @@ void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
 }
 
 bool ProcessInboundFile(InboundRun* run, const std::string& directory,
-                        const std::string& name, InboundFailure* failure) {
+                        const std::string& name, gw::Failure* failure) {
   const bool verbose = run->settings->verbose;
   const std::string path = directory + name;
   if (verbose) host::ConsoleLine();
@@ -255,7 +248,7 @@ bool ProcessInboundFile(InboundRun* run, const std::string& directory,
   std::string err;
   if (!gw::OpenArticleReader(run->reader, path, name, run->settings->in_buffer,
                              &err)) {
-    return Fail(failure, 5, err);
+    return gw::Fail(failure, kExitInput, err);
   }
   if (run->reader->input.status == 0) {
     gw::ReportError(run->log, "File " + name + " was apparently empty");
@@ -289,7 +282,7 @@ bool ProcessInboundFile(InboundRun* run, const std::string& directory,
   if (!host::DeleteFile(path, &del_err)) {
     // The file has been passed on in full; leaving it would pass it on
     // again next run, so the batch job is told through the exit code.
-    run->log->exit_code = 5;
+    run->log->exit_code = kExitInput;
     gw::ReportError(
         run->log, gw::ErrMessage(del_err, "Can't delete inbound file " + path));
   }

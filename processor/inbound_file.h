@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "common/failure.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
 #include "common/news_batch.h"
@@ -50,11 +51,6 @@ struct InboundRun {
   OutboundSet* outbound = nullptr;
 };
 
-struct InboundFailure {
-  int exit_code = 0;
-  std::string message;  // complete text for the fatal error
-};
-
 // Wires a run together once the configuration has been read: the routing
 // tables and settings, and the reader's settings (KILLCR, HEADERLINES; body
 // lines in runs, since they are only passed on).
@@ -70,7 +66,7 @@ void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
 // still being written is left alone, and one written while it was read is
 // reported and kept (see common/inbound_guard.h).
 bool ProcessInboundFile(InboundRun* run, const std::string& directory,
-                        const std::string& name, InboundFailure* failure);
+                        const std::string& name, gw::Failure* failure);
 
 }  // namespace pallamar
 

@@ -84,7 +84,7 @@ TEST(InboundFileTest, HostFailures) {
     g_fault_path = std::string(c.target) == "in" ? in : out;
     g_fault_err = c.err;
     host::SetFaultHook(Fault);
-    InboundFailure failure;
+    gw::Failure failure;
     const bool ok = ProcessInboundFile(&run, dir.path + "/", "n", &failure);
     host::SetFaultHook(nullptr);
     host::CloseAll();
@@ -125,7 +125,7 @@ TEST(InboundFileTest, OutputsAreSyncedBeforeTheInboundFileIsDeleted) {
   run.log = &log;
   run.reader = &reader;
   run.outbound = &outbound;
-  InboundFailure failure;
+  gw::Failure failure;
   {
     testing_support::RecordHostOps record;
     EXPECT_TRUE(ProcessInboundFile(&run, dir.path + "/", "n", &failure));

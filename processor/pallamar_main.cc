@@ -60,12 +60,12 @@ int main(int argc, char** argv) {
   gw::ConfigReader cfg;
   int err = 0;
   if (!gw::OpenConfig(s.config_name, &cfg, &err)) {
-    gw::EndConfigNotOpened(&log, 4,
+    gw::EndConfigNotOpened(&log, pallamar::kExitConfig,
                            gw::ErrMessageSpaceAfterNumber(
                                err, "Unable to open configuration file " +
                                         s.config_name + " - no action taken!"));
   }
-  pallamar::ConfigFailure config_failure;
+  gw::Failure config_failure;
   if (!pallamar::ReadProcessorConfig(&cfg, &log, &config, &config_failure)) {
     gw::FatalError(&log, config_failure.exit_code, config_failure.message);
   }
@@ -75,14 +75,24 @@ int main(int argc, char** argv) {
   WarnIfNoAlias(&log, s);
 
   gw::InboundFiles inbound;
-  if (!gw::ListInboundFiles(&log, s.in_files, s.max_files, &inbound)) {
-    gw::EndProgram(&log);
+  switch (gw::ListInboundFiles(&log, s.in_files, s.max_files, &inbound)) {
+    case gw::InboundListing::kBadPattern:
+      log.exit_code = pallamar::kExitBadFilespec;
+      gw::EndProgram(&log);
+    case gw::InboundListing::kNothingFound:
+      log.exit_code = pallamar::kExitNothingToDo;
+      gw::EndProgram(&log);
+    case gw::InboundListing::kSearchError:
+      log.exit_code = pallamar::kExitSearchError;
+      break;
+    case gw::InboundListing::kListed:
+      break;
   }
 
   pallamar::InboundRun run;
   pallamar::PrepareRun(&config, &log, &reader, &outbound, &run);
   for (const std::string& name : inbound.names) {
-    pallamar::InboundFailure failure;
+    gw::Failure failure;
     if (!pallamar::ProcessInboundFile(&run, inbound.directory, name,
                                       &failure)) {
       gw::FatalError(&log, failure.exit_code, failure.message);

@@ -14,14 +14,11 @@ namespace pallamar {
 
 namespace {
 
-// Every fatal failure of the reading ends the run with exit code 4.
-constexpr int kConfigExitCode = 4;
-
 struct ConfigContext {
   gw::ConfigReader* reader;
   gw::GatewayLog* log;
   ProcessorConfig* config;
-  ConfigFailure* failure;
+  gw::Failure* failure;
 };
 
 // A warning: an empty console line, then the message with flag "!".
@@ -29,20 +26,10 @@ void Warn(ConfigContext* c, std::string_view message) {
   gw::ConfigWarning(c->log, message);
 }
 
-bool Fail(ConfigContext* c, int exit_code, std::string message) {
-  c->failure->exit_code = exit_code;
-  c->failure->message = std::move(message);
-  return false;
-}
-
-bool Fail(ConfigContext* c, gw::ConfigFailure failure) {
-  *c->failure = std::move(failure);
-  return false;
-}
-
 bool ReadFailed(ConfigContext* c, int err) {
-  return Fail(c, gw::ConfigReadFailure(kConfigExitCode, err,
-                                       c->config->settings.config_name));
+  return gw::Fail(
+      c->failure,
+      gw::ConfigReadFailure(kExitConfig, err, c->config->settings.config_name));
 }
 
 // The next line of the file; false at the end or on a read error (then
@@ -168,7 +155,8 @@ bool IsSubscriberLine(std::string_view line) {
 bool DoNewsGroups(ConfigContext* c, std::string_view) {
   const std::string& cfg = c->config->settings.config_name;
   if (c->config->nodes.nodes.empty()) {
-    return Fail(c, 4, "Config Err-Begin_NewsGroups before NewsNodes specified");
+    return gw::Fail(c->failure, kExitConfig,
+                    "Config Err-Begin_NewsGroups before NewsNodes specified");
   }
   GroupTable& groups = c->config->groups;
   const NodeTable& nodes = c->config->nodes;
@@ -183,8 +171,9 @@ bool DoNewsGroups(ConfigContext* c, std::string_view) {
     try {
       groups.entries.reserve(groups.entries.size() + count);
     } catch (const std::bad_alloc&) {
-      return Fail(c, gw::TooManyFailure(kConfigExitCode, host::kErrOutOfMemory,
-                                        "newsgroups", cfg));
+      return gw::Fail(c->failure,
+                      gw::TooManyFailure(kExitConfig, host::kErrOutOfMemory,
+                                         "newsgroups", cfg));
     }
     return true;
   };
@@ -249,7 +238,7 @@ constexpr Keyword kKeywords[] = {
 }  // namespace
 
 bool ReadProcessorConfig(gw::ConfigReader* reader, gw::GatewayLog* log,
-                         ProcessorConfig* config, ConfigFailure* failure) {
+                         ProcessorConfig* config, gw::Failure* failure) {
   ConfigContext c{reader, log, config, failure};
   gw::KeywordReading reading;
   reading.reader = reader;

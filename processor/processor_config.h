@@ -10,7 +10,7 @@
 // Warnings (unrecognized statements, bad month names, bad block lines, a
 // keyword without its value) are reported through the log as they are met
 // and reading goes on.  A fatal condition stops reading and comes back as a
-// ConfigFailure for the caller to end the run with.
+// gw::Failure for the caller to end the run with.
 #ifndef PROCESSOR_PROCESSOR_CONFIG_H_
 #define PROCESSOR_PROCESSOR_CONFIG_H_
 
@@ -25,8 +25,6 @@
 
 namespace pallamar {
 
-using gw::ConfigFailure;
-
 // Everything the configuration sets.
 struct ProcessorConfig {
   ProcessorSettings settings;
@@ -37,7 +35,7 @@ struct ProcessorConfig {
 // Reads the open configuration file to its end, then sorts the newsgroup
 // table.  Returns false with *failure filled on a fatal condition.
 bool ReadProcessorConfig(gw::ConfigReader* reader, gw::GatewayLog* log,
-                         ProcessorConfig* config, ConfigFailure* failure);
+                         ProcessorConfig* config, gw::Failure* failure);
 
 }  // namespace pallamar
 

@@ -17,7 +17,7 @@ using testing_support::WriteFile;
 // Reads `lines` (CR LF ended) as the configuration file; the failure, if
 // any, goes to *failure.
 bool ReadLines(const std::vector<std::string>& lines, ProcessorConfig* config,
-               ConfigFailure* failure) {
+               gw::Failure* failure) {
   TempDir dir;
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
@@ -58,7 +58,7 @@ TEST(ProcessorConfigTest, KeywordValues) {
   };
   for (const Case& c : cases) {
     ProcessorConfig config;
-    ConfigFailure failure;
+    gw::Failure failure;
     ASSERT_TRUE(ReadLines(c.lines, &config, &failure));
     const ProcessorSettings& s = config.settings;
     const std::string got =
@@ -73,7 +73,7 @@ TEST(ProcessorConfigTest, KeywordValues) {
 
 TEST(ProcessorConfigTest, TextValues) {
   ProcessorConfig config;
-  ConfigFailure failure;
+  gw::Failure failure;
   ASSERT_TRUE(ReadLines({"ALIAS  My.Site\t ", "INFILES  C:\\In\\*.NWS ",
                          "ADDRESS 2:250/17.3@FidoNet"},
                         &config, &failure));
@@ -99,7 +99,7 @@ TEST(ProcessorConfigTest, ReadErrorIsFatal) {
   for (int i = 0; i < 400; ++i)
     lines.push_back("; comment " + std::to_string(i));
   ProcessorConfig config;
-  ConfigFailure failure;
+  gw::Failure failure;
   g_reads = 0;
   host::SetFaultHook(FailSecondRead);
   const bool ok = ReadLines(lines, &config, &failure);

@@ -22,6 +22,14 @@ inline constexpr std::string_view kVersion = "0.86";
 inline constexpr std::string_view kProgramTag = "PALLAMAR";
 inline constexpr std::string_view kDefaultConfigName = "Pallamar.Cfg";
 
+// Exit codes; the last one set wins, 0 when nothing failed.
+inline constexpr int kExitNothingToDo = 1;  // no inbound file
+inline constexpr int kExitBadFilespec = 2;  // INFILES missing or its directory
+inline constexpr int kExitSearchError = 3;  // unexpected directory search code
+inline constexpr int kExitConfig = 4;       // configuration file or tables
+inline constexpr int kExitInput = 5;        // an inbound file
+inline constexpr int kExitOutput = 6;       // an outbound batch
+
 struct ProcessorSettings {
   gw::FidoAddress own_address;     // ADDRESS, lower-cased before parsing
   std::string alias;               // ALIAS, lower case: the own path name

@@ -18,19 +18,13 @@ namespace quellin {
 namespace {
 
 // Every fatal failure of the reading ends the run with exit code 4.
-constexpr int kConfigExitCode = 4;
 
 struct ConfigContext {
   gw::KeywordReading* reading;
   gw::GatewayLog* log;
   TosserConfig* config;
-  ConfigFailure* failure;
+  gw::Failure* failure;
 };
-
-bool Fail(ConfigContext* c, gw::ConfigFailure failure) {
-  *c->failure = std::move(failure);
-  return false;
-}
 
 TosserSettings& S(ConfigContext* c) { return c->config->settings; }
 
@@ -175,8 +169,8 @@ bool ReadBlock(ConfigContext* c, std::string_view too_few,
     case gw::TableBlockResult::kRead:
       return true;
     case gw::TableBlockResult::kReadError:
-      return Fail(
-          c, gw::ConfigReadFailure(kConfigExitCode, err, S(c).config_name));
+      return gw::Fail(c->failure, gw::ConfigReadFailure(kExitConfig, err,
+                                                        S(c).config_name));
     case gw::TableBlockResult::kNotAllocated:
       break;
   }
@@ -185,8 +179,9 @@ bool ReadBlock(ConfigContext* c, std::string_view too_few,
 
 // Fails the reading for a table that cannot get room for its entries.
 bool TableFailure(ConfigContext* c, std::string_view what) {
-  return Fail(c, gw::TooManyFailure(kConfigExitCode, host::kErrOutOfMemory,
-                                    what, S(c).config_name));
+  return gw::Fail(c->failure,
+                  gw::TooManyFailure(kExitConfig, host::kErrOutOfMemory, what,
+                                     S(c).config_name));
 }
 
 bool DoNameAliases(ConfigContext* c, std::string_view) {
@@ -282,7 +277,7 @@ std::string AreaDirectory(std::string_view text) {
 }
 
 bool ReadTosserConfig(gw::ConfigReader* reader, gw::GatewayLog* log,
-                      TosserConfig* config, ConfigFailure* failure) {
+                      TosserConfig* config, gw::Failure* failure) {
   TosserSettings& s = config->settings;
   gw::KeywordReading reading;
   reading.reader = reader;
@@ -292,7 +287,8 @@ bool ReadTosserConfig(gw::ConfigReader* reader, gw::GatewayLog* log,
   int err = 0;
   if (!gw::ReadKeywordLines(&reading, kKeywords, &c, &err)) {
     if (err == 0) return false;
-    return Fail(&c, gw::ConfigReadFailure(kConfigExitCode, err, s.config_name));
+    return gw::Fail(c.failure,
+                    gw::ConfigReadFailure(kExitConfig, err, s.config_name));
   }
 
   std::vector<TossAreaEntry>& areas = config->areas.entries;

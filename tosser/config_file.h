@@ -32,8 +32,6 @@
 
 namespace quellin {
 
-using gw::ConfigFailure;
-
 // The configuration file name of a command line (as typed): leading spaces
 // skipped, trailing spaces removed, upper-cased, "Quellin.Cfg" when empty.
 // A Linux path (a word beginning with "/" and holding another "/") keeps its
@@ -43,7 +41,7 @@ std::string ConfigNameFromCommandLine(std::string_view command_tail);
 // Reads the open configuration file to its end and completes the tables.
 // Returns false with *failure filled on a fatal condition.
 bool ReadTosserConfig(gw::ConfigReader* reader, gw::GatewayLog* log,
-                      TosserConfig* config, ConfigFailure* failure);
+                      TosserConfig* config, gw::Failure* failure);
 
 // The directory of a BADMSG, MAILPATH or area value: a path separator
 // appended when it does not end with one ("" stays "").

@@ -23,7 +23,7 @@ TosserConfig Read(const std::vector<std::string>& lines) {
   EXPECT_TRUE(gw::OpenConfig(dir / "Quellin.Cfg", &reader, &err));
   gw::GatewayLog log;
   TosserConfig config;
-  ConfigFailure failure;
+  gw::Failure failure;
   testing::internal::CaptureStdout();
   EXPECT_TRUE(ReadTosserConfig(&reader, &log, &config, &failure));
   testing::internal::GetCapturedStdout();

@@ -12,15 +12,10 @@ namespace {
 
 constexpr std::string_view kIndent = "            ";
 
-bool Fail(TossFailure* f, int exit_code, std::string message) {
-  f->exit_code = exit_code;
-  f->message = std::move(message);
-  return false;
-}
-
-bool Failed(TossRun* run, const WriteFailure& w, TossFailure* f) {
+// The article could not be written whole: its messages go.
+bool Discarded(TossRun* run) {
   DiscardMessages(run->messages);
-  return Fail(f, w.exit_code, w.message);
+  return false;
 }
 
 void StartArticle(TossRun* run, const gw::BatchEvent& ev) {
@@ -55,7 +50,7 @@ void StartArticle(TossRun* run, const gw::BatchEvent& ev) {
 
 // The headers are complete: convert them, choose the targets and begin the
 // messages.
-bool DecideArticle(TossRun* run, TossFailure* failure) {
+bool DecideArticle(TossRun* run, gw::Failure* failure) {
   const TosserSettings& s = run->config->settings;
   TosserArticle& a = run->article;
   const bool news = a.kind == ArticleKind::kNews;
@@ -77,30 +72,27 @@ bool DecideArticle(TossRun* run, TossFailure* failure) {
     if (s.summary) ++run->discarded;
     return true;
   }
-  WriteFailure w;
-  if (!StartMessages(&run->write, a, run->messages, &w)) {
-    return Failed(run, w, failure);
+  if (!StartMessages(&run->write, a, run->messages, failure)) {
+    return Discarded(run);
   }
   return true;
 }
 
-bool EndArticle(TossRun* run, TossFailure* failure) {
-  WriteFailure w;
-  if (!CloseMessages(run->messages, &w)) return Failed(run, w, failure);
+bool EndArticle(TossRun* run, gw::Failure* failure) {
+  if (!CloseMessages(run->messages, failure)) return Discarded(run);
   return true;
 }
 
 // Reads the articles of the open reader.  *found is set when an article
 // (batch line or mail line) was met.
-bool TossArticles(TossRun* run, bool* found, TossFailure* failure) {
+bool TossArticles(TossRun* run, bool* found, gw::Failure* failure) {
   gw::ArticleReader* r = run->reader;
   gw::BatchEvent ev;
   std::string err;
-  WriteFailure w;
   for (;;) {
     if (!gw::NextEvent(r, &ev, &err)) {
       DiscardMessages(run->messages);
-      return Fail(failure, 5, err);
+      return gw::Fail(failure, kExitInput, err);
     }
     const bool news = run->article.kind == ArticleKind::kNews;
     switch (ev.kind) {
@@ -117,13 +109,13 @@ bool TossArticles(TossRun* run, bool* found, TossFailure* failure) {
         break;
       case gw::BatchEventKind::kBodyLine:
         if (ev.partial) {
-          if (!WriteBodyPiece(run->messages, ev.line, &w)) {
-            return Failed(run, w, failure);
+          if (!WriteBodyPiece(run->messages, ev.line, failure)) {
+            return Discarded(run);
           }
           break;
         }
-        if (!WriteBodyLines(run->messages, ev.line_lf, &w)) {
-          return Failed(run, w, failure);
+        if (!WriteBodyLines(run->messages, ev.line_lf, failure)) {
+          return Discarded(run);
         }
         if (news && ev.remaining <= 0 && !EndArticle(run, failure)) {
           return false;
@@ -142,10 +134,11 @@ bool TossArticles(TossRun* run, bool* found, TossFailure* failure) {
 
 // Has the messages written from the file put on the disk, so that it is
 // deleted only once they survive a crash or power cut.
-bool SyncMessages(MessageSet* set, TossFailure* failure) {
+bool SyncMessages(MessageSet* set, gw::Failure* failure) {
   int err = 0;
   if (!host::SyncFileSystems(set->unsynced_dirs, &err)) {
-    return Fail(failure, 6, gw::ErrMessage(err, "Error while writing message"));
+    return gw::Fail(failure, kExitWriteMessage,
+                    gw::ErrMessage(err, "Error while writing message"));
   }
   set->unsynced_dirs.clear();
   return true;
@@ -176,7 +169,7 @@ void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
 }
 
 bool TossFile(TossRun* run, const std::string& directory,
-              const std::string& name, TossFailure* failure) {
+              const std::string& name, gw::Failure* failure) {
   const TosserSettings& s = run->config->settings;
   gw::GatewayLog* log = run->log;
   const std::string path = directory + name;
@@ -190,7 +183,7 @@ bool TossFile(TossRun* run, const std::string& directory,
   }
   std::string err;
   if (!gw::OpenArticleReader(run->reader, path, name, s.in_buffer, &err)) {
-    return Fail(failure, 5, err);
+    return gw::Fail(failure, kExitInput, err);
   }
   const bool empty = run->reader->input.status == 0;
   bool found = false;
@@ -223,7 +216,7 @@ bool TossFile(TossRun* run, const std::string& directory,
   int del_err = 0;
   if (!host::DeleteFile(path, &del_err)) {
     // Left in place, the file would be tossed again by the next run.
-    log->exit_code = 5;
+    log->exit_code = kExitInput;
     gw::ReportError(
         log, gw::ErrMessage(del_err, "Can't delete inbound file " + path));
   }

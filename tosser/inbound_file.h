@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include "common/failure.h"
 #include "common/gateway_log.h"
 #include "common/news_batch.h"
 #include "tosser/header_convert.h"
@@ -40,11 +41,6 @@ struct TossRun {
   int discarded = 0;  // news articles that went nowhere (with SUMMARY)
 };
 
-struct TossFailure {
-  int exit_code = 0;
-  std::string message;  // complete text for the fatal error
-};
-
 // Wires a run together once the configuration has been read: the header
 // rules, the prepared kludge lines, and the reader's settings (KILLCR,
 // HEADERLINES, the mail pattern when there is a netmail area).
@@ -55,7 +51,7 @@ void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
 // filled when the run must end; the file then stays, and the messages of
 // the article being written are removed.
 bool TossFile(TossRun* run, const std::string& directory,
-              const std::string& name, TossFailure* failure);
+              const std::string& name, gw::Failure* failure);
 
 // The file summary records (flag ":"), then the counts start again.
 void LogFileSummary(TossRun* run);

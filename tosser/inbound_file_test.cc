@@ -53,7 +53,7 @@ TEST(InboundFileTest, WriteFailureLeavesNoHalfMessageAndKeepsTheFile) {
   PrepareRun(&config, &log, &reader, &messages, &run);
 
   host::SetFaultHook(FailBodyWrite);
-  TossFailure failure;
+  gw::Failure failure;
   const bool ok = TossFile(&run, t / "in/", "n", &failure);
   host::SetFaultHook(nullptr);
   EXPECT_FALSE(ok);
@@ -86,7 +86,7 @@ TEST(InboundFileTest, UndeletableFileIsReportedAndTheRunGoesOn) {
   static TossRun run;
   PrepareRun(&config, &log, &reader, &messages, &run);
   host::SetFaultHook(FailDelete);
-  TossFailure failure;
+  gw::Failure failure;
   const bool ok = TossFile(&run, t / "in/", "n", &failure);
   host::SetFaultHook(nullptr);
   EXPECT_TRUE(ok);
@@ -120,7 +120,7 @@ TEST(InboundFileTest, MessagesAreSyncedBeforeTheInboundFileIsDeleted) {
     static MessageSet messages;
     static TossRun run;
     PrepareRun(&config, &log, &reader, &messages, &run);
-    TossFailure failure;
+    gw::Failure failure;
     std::vector<std::string> ops;
     bool ok;
     {

@@ -13,18 +13,13 @@ namespace {
 // Staged text is written out once it holds this much.
 constexpr size_t kStageLimit = 64 * 1024;
 
-bool Fail(WriteFailure* f, int exit_code, std::string message) {
-  f->exit_code = exit_code;
-  f->message = std::move(message);
-  return false;
-}
-
-bool WriteFailed(WriteFailure* f, int err) {
-  return Fail(f, 6, gw::ErrMessage(err, "Error while writing message"));
+bool WriteFailed(gw::Failure* f, int err) {
+  return gw::Fail(f, kExitWriteMessage,
+                  gw::ErrMessage(err, "Error while writing message"));
 }
 
 // Writes the staged text to every open message.
-bool Flush(MessageSet* set, WriteFailure* f) {
+bool Flush(MessageSet* set, gw::Failure* f) {
   if (set->staged.empty()) return true;
   for (size_t k = 0; k < set->targets; ++k) {
     if (!set->open[k]) continue;
@@ -37,7 +32,7 @@ bool Flush(MessageSet* set, WriteFailure* f) {
   return true;
 }
 
-bool StageDone(MessageSet* set, WriteFailure* f) {
+bool StageDone(MessageSet* set, gw::Failure* f) {
   return set->staged.size() < kStageLimit || Flush(set, f);
 }
 
@@ -48,7 +43,7 @@ void StageOutside(MessageSet* set, std::string_view text) {
   DefuseKludgeMarks(set->staged.data() + at, text.size());
 }
 
-bool StagePendingSpaces(MessageSet* set, WriteFailure* f) {
+bool StagePendingSpaces(MessageSet* set, gw::Failure* f) {
   while (set->pending_spaces > 0) {
     const size_t n = size_t(std::min<int64_t>(set->pending_spaces, 4096));
     set->staged.append(n, ' ');
@@ -103,7 +98,7 @@ std::string NewsKludgeLines(const std::vector<std::string>& kludges) {
 }
 
 bool StartMessages(WriteContext* w, const TosserArticle& article,
-                   MessageSet* set, WriteFailure* failure) {
+                   MessageSet* set, gw::Failure* failure) {
   const bool news = article.kind == ArticleKind::kNews;
   Prepare(set, article.targets.size());
   // The text every message begins with.
@@ -136,9 +131,10 @@ bool StartMessages(WriteContext* w, const TosserArticle& article,
             std::string(kProgramName) + " MS-DOS v" + std::string(kVersion),
             w->log->month_string, &err)) {
           case gw::HighWaterMarkResult::kOpenFailed:
-            return Fail(failure, 5,
-                        gw::ErrMessage(err, "Can't open file " +
-                                                gw::UpperCase(dir + "1.MSG")));
+            return gw::Fail(
+                failure, kExitInput,
+                gw::ErrMessage(
+                    err, "Can't open file " + gw::UpperCase(dir + "1.MSG")));
           case gw::HighWaterMarkResult::kWriteFailed:
             return WriteFailed(failure, err);
           default:
@@ -171,7 +167,7 @@ bool StartMessages(WriteContext* w, const TosserArticle& article,
   return StageDone(set, failure);
 }
 
-bool WriteBodyPiece(MessageSet* set, std::string_view piece, WriteFailure* f) {
+bool WriteBodyPiece(MessageSet* set, std::string_view piece, gw::Failure* f) {
   if (!AnyOpen(*set)) return true;
   const size_t n = TrimmedLength(piece);
   if (n > 0) {
@@ -183,7 +179,7 @@ bool WriteBodyPiece(MessageSet* set, std::string_view piece, WriteFailure* f) {
 }
 
 bool WriteBodyLines(MessageSet* set, std::string_view lines_lf,
-                    WriteFailure* f) {
+                    gw::Failure* f) {
   if (!AnyOpen(*set)) return true;
   // Most runs hold nothing to defuse: one look at the whole run spares a
   // look at each line.
@@ -209,7 +205,7 @@ bool WriteBodyLines(MessageSet* set, std::string_view lines_lf,
   return true;
 }
 
-bool CloseMessages(MessageSet* set, WriteFailure* failure) {
+bool CloseMessages(MessageSet* set, gw::Failure* failure) {
   if (!Flush(set, failure)) return false;
   for (size_t k = 0; k < set->targets; ++k) {
     if (!set->open[k]) continue;

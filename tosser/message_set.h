@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
 #include "tosser/tosser_article.h"
@@ -67,29 +68,23 @@ struct MessageSet {
   std::vector<std::string> unsynced_dirs;
 };
 
-struct WriteFailure {
-  int exit_code = 0;
-  std::string message;  // complete text for the fatal error
-};
-
 // Opens and begins the message of every target of the article (console
 // lines when verbose, counts for the summary).  A target whose directory
 // does not exist is reported and skipped; one whose area has no free
 // number is skipped.  False on a fatal failure.
 bool StartMessages(WriteContext* w, const TosserArticle& article,
-                   MessageSet* set, WriteFailure* failure);
+                   MessageSet* set, gw::Failure* failure);
 
 // True when at least one message is open.
 inline bool AnyOpen(const MessageSet& set) { return set.open_count > 0; }
 
 // Body text, in the pieces the article reader hands out: a piece that does
 // not end its line, or one or more complete lines each ending with LF.
-bool WriteBodyPiece(MessageSet* set, std::string_view piece, WriteFailure* f);
-bool WriteBodyLines(MessageSet* set, std::string_view lines_lf,
-                    WriteFailure* f);
+bool WriteBodyPiece(MessageSet* set, std::string_view piece, gw::Failure* f);
+bool WriteBodyLines(MessageSet* set, std::string_view lines_lf, gw::Failure* f);
 
 // Writes what is staged and closes every open message.
-bool CloseMessages(MessageSet* set, WriteFailure* failure);
+bool CloseMessages(MessageSet* set, gw::Failure* failure);
 
 // Closes and deletes every open message (errors ignored): the article could
 // not be written whole.

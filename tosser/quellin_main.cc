@@ -60,11 +60,11 @@ int main(int argc, char** argv) {
   int err = 0;
   if (!gw::OpenConfig(s.config_name, &cfg, &err)) {
     gw::EndConfigNotOpened(
-        &log, 4,
+        &log, quellin::kExitConfig,
         gw::ErrMessageSpaceAfterNumber(
             err, "Unable to open configuration file " + s.config_name));
   }
-  quellin::ConfigFailure config_failure;
+  gw::Failure config_failure;
   if (!quellin::ReadTosserConfig(&cfg, &log, &config, &config_failure)) {
     gw::FatalError(&log, config_failure.exit_code, config_failure.message);
   }
@@ -74,13 +74,23 @@ int main(int argc, char** argv) {
   WarnIfNoAlias(&log, s);
 
   gw::InboundFiles inbound;
-  if (!gw::ListInboundFiles(&log, s.in_files, s.max_files, &inbound)) {
-    gw::EndProgram(&log);
+  switch (gw::ListInboundFiles(&log, s.in_files, s.max_files, &inbound)) {
+    case gw::InboundListing::kBadPattern:
+      log.exit_code = quellin::kExitBadFilespec;
+      gw::EndProgram(&log);
+    case gw::InboundListing::kNothingFound:
+      log.exit_code = quellin::kExitNothingToDo;
+      gw::EndProgram(&log);
+    case gw::InboundListing::kSearchError:
+      log.exit_code = quellin::kExitSearchError;
+      break;
+    case gw::InboundListing::kListed:
+      break;
   }
 
   quellin::PrepareRun(&config, &log, &reader, &messages, &run);
   for (const std::string& name : inbound.names) {
-    quellin::TossFailure failure;
+    gw::Failure failure;
     if (!quellin::TossFile(&run, inbound.directory, name, &failure)) {
       gw::FatalError(&log, failure.exit_code, failure.message);
     }

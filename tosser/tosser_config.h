@@ -31,6 +31,14 @@ namespace quellin {
 
 inline constexpr std::string_view kVersion = "0.83";
 inline constexpr std::string_view kProgramTag = "QUELLIN";
+
+// Exit codes; the last one set wins, 0 when nothing failed.
+inline constexpr int kExitNothingToDo = 1;   // no inbound file
+inline constexpr int kExitBadFilespec = 2;   // INFILES missing or its directory
+inline constexpr int kExitSearchError = 3;   // unexpected directory search code
+inline constexpr int kExitConfig = 4;        // configuration file or tables
+inline constexpr int kExitInput = 5;         // an inbound file or 1.MSG
+inline constexpr int kExitWriteMessage = 6;  // a message cannot be written
 inline constexpr std::string_view kProgramName = "Pallamar Quellin";
 inline constexpr std::string_view kDefaultConfigName = "Quellin.Cfg";
 inline constexpr int kMaxKludgeLines = 10;
