@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batchheader/header_tool.h"
+#include "common/command_listing.h"
 #include "common/file_list.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
@@ -29,7 +30,7 @@ bool TreatFiles(const hedrel::HeaderToolSettings& settings,
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Hedrel reports on the console only.
+  // Hedrel reports on the console only: its log is the null device.
   gw::GatewayLog log;
   log.keeps_log = false;
   host::ConsoleLine("Hedrel version 0.6 BETA for use with Pallamar");
@@ -44,19 +45,19 @@ int main(int argc, char** argv) {
 
   const gw::FileList list = gw::ListFiles(
       settings.file_mask, gw::ListOrder::kOldestFirst, hedrel::kMaxFiles);
-  if (list.result == gw::ListResult::kNoDirectory) {
-    host::ConsoleLine("Invalid Path given in command line");
-    log.exit_code = hedrel::kExitUsage;
-    gw::EndProgram(&log);
-  }
-  if (list.result == gw::ListResult::kNothingFound) {
-    host::ConsoleLine("No files matching pattern found in " +
-                      settings.dir_prefix);
-    gw::EndProgram(&log);
-  }
-  if (list.result == gw::ListResult::kUnexpected) {
-    host::ConsoleLine(gw::UnexpectedCodeMessage(list.code));
-    log.exit_code = hedrel::kExitUnexpected;
+  switch (gw::TellCommandListing(
+      &log, list,
+      "No files matching pattern found in " + settings.dir_prefix)) {
+    case gw::CommandListing::kBadPath:
+      log.exit_code = hedrel::kExitUsage;
+      gw::EndProgram(&log);
+    case gw::CommandListing::kNothingFound:
+      gw::EndProgram(&log);
+    case gw::CommandListing::kSearchError:
+      log.exit_code = hedrel::kExitUnexpected;
+      break;
+    case gw::CommandListing::kListed:
+      break;
   }
 
   int exit_code = log.exit_code;

@@ -47,15 +47,7 @@ bool AddToFlowFile(gw::GatewayLog* log, const PackerSettings& settings,
       settings.outbound_dir + std::string(batch_name.substr(0, 8));
   const gw::FileList flows =
       gw::ListFiles(base + "*.?lo", gw::ListOrder::kByName);
-  if (flows.result == gw::ListResult::kNoDirectory) {
-    gw::ReportError(log, "Invalid Path given in command line");
-    log->exit_code = 1;
-    return false;
-  }
-  if (flows.result == gw::ListResult::kUnexpected) {
-    gw::ReportError(log, gw::UnexpectedCodeMessage(flows.code));
-    log->exit_code = 2;
-  }
+  if (!GoOnAfterListing(log, flows)) return false;
   std::string target = base + ".flo";
   for (const std::string& name : flows.names) {
     target = settings.outbound_dir + name;

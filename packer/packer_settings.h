@@ -21,17 +21,22 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_list.h"
+#include "common/gateway_log.h"
+
 namespace satchet {
 
 inline constexpr std::string_view kVersion = "0.8 BETA";
 inline constexpr std::string_view kProgramTag = "SATCHET";
 inline constexpr std::string_view kDefaultBatchMask = "*.UUT";
 
-// Exit codes beyond the ones of the command line (1), an unexpected search
-// result (2) and a failed compressor (3): a batch that could not be renamed
-// and waits for the next run, and an archive packed but not attached (no
-// file-attach message, no flow-file line).  The last failure of a run
-// decides the code.
+// Exit codes; the last failure of a run decides the code.  Beside the
+// command line, an unexpected search result and a failed compressor: a batch
+// that could not be renamed and waits for the next run, and an archive packed
+// but not attached (no file-attach message, no flow-file line).
+inline constexpr int kExitCommandLine = 1;  // also a missing directory
+inline constexpr int kExitSearchError = 2;
+inline constexpr int kExitCompressor = 3;
 inline constexpr int kExitNotPacked = 4;
 inline constexpr int kExitNotAttached = 5;
 
@@ -56,6 +61,23 @@ std::string DirectorySwitch(std::string_view tail, char letter);
 // the zone, since the number stops at the colon).  False when the value has
 // no "/"; the numbers are left unchanged then.
 bool ParseNetNode(std::string_view value, int16_t* net, int16_t* node);
+
+// Tells how a listing of the outbound directory ended (a missing directory,
+// an unexpected search code; common/command_listing.h) and sets the exit
+// code for it.  False when the run must end: the directory has gone missing.
+bool GoOnAfterListing(gw::GatewayLog* log, const gw::FileList& list);
+
+enum class SettingsResult {
+  kRead,
+  kBadMonthString,  // told on the console; the run leaves no trace in a log
+  kFailed,          // *failure says why; the run ends with exit code 1
+};
+
+// Reads the switches of the command line `tail` in their fixed order,
+// stopping at the first bad one.  The month names and the log (with its
+// "Begin version" record) are set in *log as soon as they are read.
+SettingsResult ReadSettings(gw::GatewayLog* log, std::string_view tail,
+                            PackerSettings* s, std::string* failure);
 
 }  // namespace satchet
 
