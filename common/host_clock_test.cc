@@ -25,17 +25,18 @@ TEST(ClockTest, AgreesWithTheSystemClock) {
   EXPECT_LT(now.hundredths, 100);
   const int32_t low = (b.tm_hour * 3600 + b.tm_min * 60 + b.tm_sec) * 100;
   const int32_t high = (a.tm_hour * 3600 + a.tm_min * 60 + a.tm_sec) * 100 + 99;
-  if (low <= high) {  // not across midnight
-    const int32_t at_now = now.hour * 360000 + now.minute * 6000 +
-                           now.second * 100 + now.hundredths;
-    EXPECT_GE(at_now, low);
-    EXPECT_LE(at_now, high);
-    EXPECT_GE(centiseconds, low);
-    EXPECT_LE(centiseconds, high);
-    // 1193180 / 65536 ticks a second.
-    EXPECT_GE(ticks, int32_t(int64_t(low) * 1193180 / 6553600));
-    EXPECT_LE(ticks, int32_t(int64_t(high) * 1193180 / 6553600) + 1);
+  if (low > high) {
+    GTEST_SKIP() << "the clock passed midnight during the reading";
   }
+  const int32_t at_now = now.hour * 360000 + now.minute * 6000 +
+                         now.second * 100 + now.hundredths;
+  EXPECT_GE(at_now, low);
+  EXPECT_LE(at_now, high);
+  EXPECT_GE(centiseconds, low);
+  EXPECT_LE(centiseconds, high);
+  // 1193180 / 65536 ticks a second.
+  EXPECT_GE(ticks, int32_t(int64_t(low) * 1193180 / 6553600));
+  EXPECT_LE(ticks, int32_t(int64_t(high) * 1193180 / 6553600) + 1);
 }
 
 }  // namespace

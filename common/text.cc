@@ -26,32 +26,13 @@ uint32_t ParseDecimal(std::string_view s) {
 
 }  // namespace
 
-int FirstCharCode(std::string_view s) {
-  return s.empty() ? -1 : static_cast<unsigned char>(s.front());
-}
-
 int CharCodeAt(std::string_view s, int p) {
   if (s.empty() || p < 1 || size_t(p) > s.size()) return -1;
   return static_cast<unsigned char>(s[size_t(p) - 1]);
 }
 
-int LastCharCode(std::string_view s) {
-  return s.empty() ? -1 : static_cast<unsigned char>(s.back());
-}
-
 int FindChar(std::string_view s, char c) {
   size_t p = s.find(c);
-  return p == std::string_view::npos ? 0 : int(p) + 1;
-}
-
-int FindCharFrom(int start, std::string_view s, char c) {
-  if (s.empty() || start < 1 || size_t(start) > s.size()) return 0;
-  size_t p = s.find(c, size_t(start) - 1);
-  return p == std::string_view::npos ? 0 : int(p) + 1;
-}
-
-int FindLastChar(std::string_view s, char c) {
-  size_t p = s.rfind(c);
   return p == std::string_view::npos ? 0 : int(p) + 1;
 }
 
@@ -273,6 +254,5 @@ uint32_t BitValue(int n) {
 
 uint32_t BitSet(uint32_t mask, int n) { return mask | BitValue(n); }
 uint32_t BitClear(uint32_t mask, int n) { return mask & ~BitValue(n); }
-int BitTest(uint32_t mask, int n) { return (mask & BitValue(n)) ? -1 : 0; }
 
 }  // namespace gw

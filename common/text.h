@@ -32,17 +32,12 @@ inline char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
 }
 
-// Character access.  Each returns the byte's code 0-255, or -1 when there is
-// no such byte (empty string, position outside 1..length).
-int FirstCharCode(std::string_view s);
+// Character access: the byte's code 0-255, or -1 when there is no such byte
+// (position outside 1..length).
 int CharCodeAt(std::string_view s, int p);
-int LastCharCode(std::string_view s);
 
 // Searching.  Positions are 1-based; 0 means not found.
 int FindChar(std::string_view s, char c);
-// First c at or after `start`; 0 when s is empty, start < 1 or start > length.
-int FindCharFrom(int start, std::string_view s, char c);
-int FindLastChar(std::string_view s, char c);
 // Position of the first occurrence of `needle` at or after `start`, or 0.
 int FindText(std::string_view s, std::string_view needle, int start = 1);
 // Up to `n` bytes of s from position p; "" when p lies outside 1..length.
@@ -110,8 +105,6 @@ std::string HexDigits(uint32_t v, int digits);
 // after subtracting 1 (bit 33 is bit 1).
 uint32_t BitSet(uint32_t mask, int n);
 uint32_t BitClear(uint32_t mask, int n);
-// -1 (true) when bit n is set, else 0.
-int BitTest(uint32_t mask, int n);
 
 }  // namespace gw
 

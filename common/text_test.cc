@@ -6,22 +6,14 @@ namespace gw {
 namespace {
 
 TEST(TextTest, CharacterAccess) {
-  EXPECT_EQ(-1, FirstCharCode(""));
-  EXPECT_EQ(';', FirstCharCode(";x"));
   EXPECT_EQ(-1, CharCodeAt("abc", 0));
   EXPECT_EQ('c', CharCodeAt("abc", 3));
   EXPECT_EQ(-1, CharCodeAt("abc", 4));
-  EXPECT_EQ(-1, LastCharCode(""));
-  EXPECT_EQ(0xE9, LastCharCode("caf\xE9"));
+  EXPECT_EQ(0xE9, CharCodeAt("caf\xE9", 4));
 }
 
 TEST(TextTest, Searching) {
-  EXPECT_EQ(0, FindCharFrom(0, "abca", 'a'));
-  EXPECT_EQ(4, FindCharFrom(2, "abca", 'a'));
-  EXPECT_EQ(0, FindCharFrom(5, "abca", 'a'));
-  EXPECT_EQ(0, FindCharFrom(1, "", 'a'));
   EXPECT_EQ(2, FindChar("abcb", 'b'));
-  EXPECT_EQ(4, FindLastChar("abcb", 'b'));
   EXPECT_EQ(0, FindChar("abc", 'z'));
 }
 
@@ -140,8 +132,6 @@ TEST(TextTest, BitMasks) {
   EXPECT_EQ(1u, BitSet(0, 33));
   EXPECT_EQ(0x80000000u, BitSet(0, 0));
   EXPECT_EQ(0x80000000u, BitSet(0, -2147483647 - 1));
-  EXPECT_EQ(-1, BitTest(0x80000000u, 32));
-  EXPECT_EQ(0, BitTest(0x80000000u, 31));
   EXPECT_EQ(0x7FFFFFFFu, BitClear(0xFFFFFFFFu, 32));
 }
 

@@ -23,19 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int first = gw::FindChar(s, c);
   fuzz::FuzzCheck(first == 0 || s[first - 1] == c, "FindChar finds c");
-  const int last = gw::FindLastChar(s, c);
-  fuzz::FuzzCheck((first == 0) == (last == 0) && last >= first,
-                  "FindLastChar agrees with FindChar");
   const int start = static_cast<int>(needle.size()) - 2;
-  const int from = gw::FindCharFrom(start, s, c);
-  fuzz::FuzzCheck(from == 0 || (from >= start && s[from - 1] == c),
-                  "FindCharFrom at or after its start");
   const int at = gw::FindText(s, needle, start);
   fuzz::FuzzCheck(at == 0 || s.substr(at - 1, needle.size()) == needle,
                   "FindText finds the needle");
   gw::CharCodeAt(s, start);
-  gw::FirstCharCode(s);
-  gw::LastCharCode(s);
 
   gw::ParseInt16Wrapped(s);
   gw::ParseLong(s);
@@ -57,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "ParseLong reads DecimalText");
   gw::SignPaddedDecimal(static_cast<int32_t>(v));
   const int bit = static_cast<int>(v % 64) - 16;
-  fuzz::FuzzCheck(gw::BitTest(gw::BitSet(0, bit), bit) == -1 &&
-                      gw::BitTest(gw::BitClear(~0u, bit), bit) == 0,
+  fuzz::FuzzCheck(gw::BitSet(0, bit) != 0 &&
+                      (gw::BitSet(0, bit) & gw::BitClear(~0u, bit)) == 0,
                   "bit set and cleared");
 
   const int words = gw::WordCount(s);
