@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/inbound_guard.h"
 #include "common/text.h"
 
 namespace pallamar {
@@ -148,66 +147,58 @@ bool SyncOutputs(InboundRun* run, gw::Failure* failure) {
   return true;
 }
 
-// Reads the articles of the open reader and routes each of them; *articles
-// counts their batch lines.  Body lines may come as runs of whole lines (the
-// reader's body_runs).
-bool RouteArticles(InboundRun* run, int64_t* articles, gw::Failure* failure) {
+// The headers of an article are complete: route it and begin it in the
+// batches of its downlinks.
+bool StartArticle(InboundRun* run, const gw::BatchEvent& event,
+                  gw::Failure* failure) {
   gw::ArticleReader* reader = run->reader;
-  const bool verbose = run->settings->verbose;
-  gw::BatchEvent event;
-  std::string err;
-  std::string console;
-  std::string head;
-  NodeMask mask = 0;
+  int64_t length = 0;
+  run->console.clear();
+  run->mask = RouteArticle(run->routing, &reader->headers, event.remaining,
+                           &length, &run->console);
+  if (run->settings->verbose) host::ConsoleWrite(run->console);
+  if (run->mask == 0) return true;
+  if (!OpenOutputs(run, run->mask, failure)) return false;
+  run->mask = FilesOf(*run->outbound, run->mask);
+  gw::BuildArticleHead(length, reader->headers.lines.data(),
+                       reader->headers.count, &run->head);
   int failed = 0;
-  for (;;) {
-    if (!gw::NextEvent(reader, &event, &err)) {
-      if (mask != 0) PadUnfinished(run, mask, reader->owed);
-      return gw::Fail(failure, kExitInput, err);
-    }
-    switch (event.kind) {
-      case gw::BatchEventKind::kStartOfArticle:
-        mask = 0;
-        ++*articles;
-        break;
-      case gw::BatchEventKind::kEndOfHeaders: {
-        int64_t length = 0;
-        console.clear();
-        mask = RouteArticle(run->routing, &reader->headers, event.remaining,
-                            &length, &console);
-        if (verbose) host::ConsoleWrite(console);
-        if (mask == 0) break;
-        if (!OpenOutputs(run, mask, failure)) return false;
-        mask = FilesOf(*run->outbound, mask);
-        gw::BuildArticleHead(length, reader->headers.lines.data(),
-                             reader->headers.count, &head);
-        if (!WriteToAll(run, mask, head, &failed, failure)) {
-          PadUnfinished(run, Below(mask, failed), reader->owed);
-          return false;
-        }
-        break;
+  if (!WriteToAll(run, run->mask, run->head, &failed, failure)) {
+    PadUnfinished(run, Below(run->mask, failed), reader->owed);
+    return false;
+  }
+  return true;
+}
+
+// One event of the inbound file.  Body lines may come as runs of whole
+// lines (the reader's body_runs).
+bool RouteEvent(InboundRun* run, const gw::BatchEvent& event,
+                gw::Failure* failure) {
+  int failed = 0;
+  switch (event.kind) {
+    case gw::BatchEventKind::kStartOfArticle:
+      run->mask = 0;
+      return true;
+    case gw::BatchEventKind::kEndOfHeaders:
+      return StartArticle(run, event, failure);
+    case gw::BatchEventKind::kBodyLine:
+      if (run->mask != 0 &&
+          !WriteToAll(run, run->mask, event.line_lf, &failed, failure)) {
+        const int64_t owed = run->reader->owed;
+        PadUnfinished(run, Below(run->mask, failed), owed);
+        PadUnfinished(run, Above(run->mask, failed),
+                      owed + int64_t(event.line_lf.size()));
+        return false;
       }
-      case gw::BatchEventKind::kBodyLine:
-        if (mask != 0 &&
-            !WriteToAll(run, mask, event.line_lf, &failed, failure)) {
-          PadUnfinished(run, Below(mask, failed), reader->owed);
-          PadUnfinished(run, Above(mask, failed),
-                        reader->owed + int64_t(event.line_lf.size()));
-          return false;
-        }
-        break;
-      case gw::BatchEventKind::kEndOfBatch:
-        if (event.cut_short) {
-          host::ConsoleLine();
-          gw::ReportError(run->log,
-                          "ERROR in format of file: " + reader->file_name);
-        }
-        if (event.owed > 0 && mask != 0) {
-          return PadAll(run, mask, event.owed, failure);
-        }
-        return true;
+      return true;
+    case gw::BatchEventKind::kEndOfBatch: {
+      const NodeMask mask = run->mask;
+      run->mask = 0;
+      return event.owed <= 0 || mask == 0 ||
+             PadAll(run, mask, event.owed, failure);
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -226,66 +217,32 @@ void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
   run->log = log;
   run->reader = reader;
   run->outbound = outbound;
-  reader->log = log;
-  reader->input.kill_cr = s.kill_cr;
-  // Body lines are only passed on, so they may come in runs of whole lines.
-  reader->body_runs = true;
-  gw::ResetHeaderStore(&reader->headers, s.header_lines);
+  gw::WireArticleReader(reader, log, s.kill_cr, s.header_lines, "");
+  gw::InboundCycle& c = run->cycle;
+  c.log = log;
+  c.reader = reader;
+  c.in_buffer = s.in_buffer;
+  c.verbose = s.verbose;
+  c.log_processing = true;
+  c.no_article = "No news batch found in ";
+  c.input_exit_code = kExitInput;
+  c.on_event = [run](const gw::BatchEvent& event, gw::KeepFile*,
+                     gw::Failure* failure) {
+    return RouteEvent(run, event, failure);
+  };
+  c.abandon = [run] {
+    if (run->mask != 0) PadUnfinished(run, run->mask, run->reader->owed);
+  };
+  c.sync = [run](gw::Failure* failure) { return SyncOutputs(run, failure); };
 }
 
 bool ProcessInboundFile(InboundRun* run, const std::string& directory,
                         const std::string& name, gw::Failure* failure) {
-  const bool verbose = run->settings->verbose;
-  const std::string path = directory + name;
-  if (verbose) host::ConsoleLine();
-  host::FileStamp noted;
-  if (!gw::WaitUntilSettled(path, &noted)) {
-    gw::Report(
-        run->log, "+",
-        "File " + name + " is still being written - left for the next run");
-    return true;
+  gw::InboundResult result;
+  if (!gw::HandleInboundFile(run->cycle, directory, name, &result, failure)) {
+    return false;
   }
-  std::string err;
-  if (!gw::OpenArticleReader(run->reader, path, name, run->settings->in_buffer,
-                             &err)) {
-    return gw::Fail(failure, kExitInput, err);
-  }
-  if (run->reader->input.status == 0) {
-    gw::ReportError(run->log, "File " + name + " was apparently empty");
-  } else {
-    run->log->flag = ":";
-    run->log->message = "Processing inbound file: ";
-    run->log->message += path;
-    gw::LogLine(run->log);
-    if (verbose) host::ConsoleLine(run->log->message);
-    int64_t articles = 0;
-    if (!RouteArticles(run, &articles, failure)) return false;
-    if (!SyncOutputs(run, failure)) return false;
-    if (articles == 0) {
-      // Not a news batch as it stands (still compressed, a bare article,
-      // anything else): deleting it could lose news, so the sysop decides.
-      gw::ReportError(run->log,
-                      "No news batch found in " + name + " - file kept");
-      return true;
-    }
-  }
-  gw::CloseArticleReader(run->reader);
-  if (!gw::UnchangedSince(path, noted)) {
-    // Another program wrote it while it was read: what it holds now has not
-    // all been passed on.
-    gw::ReportError(run->log,
-                    "File " + name + " changed while it was read - file kept");
-    return true;
-  }
-  if (verbose) host::ConsoleLine("Deleting inbound file: " + path);
-  int del_err = 0;
-  if (!host::DeleteFile(path, &del_err)) {
-    // The file has been passed on in full; leaving it would pass it on
-    // again next run, so the batch job is told through the exit code.
-    run->log->exit_code = kExitInput;
-    gw::ReportError(
-        run->log, gw::ErrMessage(del_err, "Can't delete inbound file " + path));
-  }
+  if (result.exit_code != 0) run->log->exit_code = result.exit_code;
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "common/failure.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
+#include "common/inbound_cycle.h"
 #include "common/news_batch.h"
 #include "processor/article_router.h"
 #include "processor/node_table.h"
@@ -49,22 +50,27 @@ struct InboundRun {
   gw::GatewayLog* log = nullptr;
   gw::ArticleReader* reader = nullptr;  // header store sized for the run
   OutboundSet* outbound = nullptr;
+  gw::InboundCycle cycle;  // the life of each inbound file
+  // The article being read: the downlinks whose batches take it, and its
+  // console line and start as written.
+  NodeMask mask = 0;
+  std::string console;
+  std::string head;
 };
 
 // Wires a run together once the configuration has been read: the routing
-// tables and settings, and the reader's settings (KILLCR, HEADERLINES; body
-// lines in runs, since they are only passed on).
+// tables and settings, the reader's settings (KILLCR, HEADERLINES) and the
+// inbound-file cycle.  The run must stay in place: the cycle refers to it.
 void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
                 gw::ArticleReader* reader, OutboundSet* outbound,
                 InboundRun* run);
 
-// Processes the inbound file `directory` + `name` and deletes it.  Returns
-// false with *failure filled when the run must end (the file is then left
-// in place); a file that cannot be deleted is reported and the run goes on.
-// A file of one byte or more in which no batch line is found is reported
-// ("No news batch found in") and kept; an empty one is deleted.  A file
-// still being written is left alone, and one written while it was read is
-// reported and kept (see common/inbound_guard.h).
+// Processes the inbound file `directory` + `name` and deletes it, through
+// the cycle of common/inbound_cycle.h (a file in which no batch line is
+// found is reported with "No news batch found in" and kept).  Returns false
+// with *failure filled when the run must end (the file is then left in
+// place); a file that cannot be deleted is reported, sets exit code 5, and
+// the run goes on.
 bool ProcessInboundFile(InboundRun* run, const std::string& directory,
                         const std::string& name, gw::Failure* failure);
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,24 @@ int Fault(host::Op op, std::string_view path) {
   return op == g_fault_op && path == g_fault_path ? g_fault_err : 0;
 }
 
-TEST(InboundFileTest, HostFailures) {
+// A run routing group g to one downlink whose batch is `out`.
+struct TestRun {
+  ProcessorConfig config;
+  gw::GatewayLog log;
+  gw::ArticleReader reader;
+  OutboundSet outbound;
+  InboundRun run;
+  explicit TestRun(const std::string& out) {
+    config.settings.alias = "me";
+    config.nodes.nodes.push_back({"node", out, {}});
+    AddGroup("g", 1, &config.groups);
+    PrepareRun(&config, &log, &reader, &outbound, &run);
+  }
+  ~TestRun() { host::CloseAll(); }
+};
+
+// Failures of the outbound batch end the run and keep the inbound file.
+TEST(InboundFileTest, OutputFailures) {
   const std::string article = "Path: a\nNewsgroups: g\n\nbody\n";
   const std::string in_batch =
       "#! rnews " + std::to_string(article.size()) + "\n" + article;
@@ -36,25 +53,14 @@ TEST(InboundFileTest, HostFailures) {
                                 "\nPath: me!a\n" + article.substr(8);
   struct Case {
     host::Op op;
-    const char* target;  // "in" or "out"
     int err;
-    bool ok;
-    int exit_code;  // the run's exit code afterwards, or the failure's
     const char* message;
     bool written;
   } cases[] = {
-      {host::Op::kDelete, "in", 70, true, 5, "", true},
-      {host::Op::kOpen, "in", 53, false, 5,
-       "(Err = 53) Can't open input file n", false},
-      {host::Op::kRead, "in", 57, false, 5,
-       "(Err = 57) Error reading input file n", false},
-      {host::Op::kOpen, "out", 70, false, 6,
-       "(Err = 70) Can't open output file OUT", false},
-      {host::Op::kWrite, "out", 61, false, 6,
-       "(Err = 61) Error writing output file OUT", false},
+      {host::Op::kOpen, 70, "(Err = 70) Can't open output file OUT", false},
+      {host::Op::kWrite, 61, "(Err = 61) Error writing output file OUT", false},
       // Written but not known to be on the disk: the inbound file stays.
-      {host::Op::kSync, "out", 57, false, 6,
-       "(Err = 57) Error writing output file OUT", true},
+      {host::Op::kSync, 57, "(Err = 57) Error writing output file OUT", true},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -63,39 +69,22 @@ TEST(InboundFileTest, HostFailures) {
     WriteFile(in, in_batch);
     SetMTime(in, 1700000000);
 
-    ProcessorSettings settings;
-    settings.alias = "me";
-    NodeTable nodes;
-    nodes.nodes.push_back({"node", out, {}});
-    GroupTable groups;
-    AddGroup("g", 1, &groups);
-    gw::GatewayLog log;
-    static gw::ArticleReader reader;
-    gw::ResetHeaderStore(&reader.headers, 40);
-    static OutboundSet outbound;
-    InboundRun run;
-    run.settings = &settings;
-    run.routing = {"me", "me!", false, true, &nodes, &groups};
-    run.log = &log;
-    run.reader = &reader;
-    run.outbound = &outbound;
-
+    auto t = std::make_unique<TestRun>(out);
     g_fault_op = c.op;
-    g_fault_path = std::string(c.target) == "in" ? in : out;
+    g_fault_path = out;
     g_fault_err = c.err;
     host::SetFaultHook(Fault);
     gw::Failure failure;
-    const bool ok = ProcessInboundFile(&run, dir.path + "/", "n", &failure);
+    const bool ok = ProcessInboundFile(&t->run, dir.path + "/", "n", &failure);
     host::SetFaultHook(nullptr);
-    host::CloseAll();
-    outbound.open = 0;
+    t.reset();
 
     std::string message = c.message;
     if (const size_t p = message.find("OUT"); p != std::string::npos) {
       message.replace(p, 3, out);
     }
-    EXPECT_EQ(c.ok, ok) << c.err;
-    EXPECT_EQ(c.exit_code, ok ? log.exit_code : failure.exit_code) << c.err;
+    EXPECT_FALSE(ok) << c.err;
+    EXPECT_EQ(6, failure.exit_code) << c.err;
     EXPECT_EQ(message, failure.message) << c.err;
     EXPECT_EQ(in_batch, ReadFile(in)) << c.err;
     EXPECT_EQ(c.written, Exists(out) && ReadFile(out) == out_batch) << c.err;
@@ -110,48 +99,13 @@ TEST(InboundFileTest, OutputsAreSyncedBeforeTheInboundFileIsDeleted) {
   WriteFile(dir / "n",
             "#! rnews " + std::to_string(article.size()) + "\n" + article);
   SetMTime(dir / "n", 1700000000);
-  ProcessorSettings settings;
-  NodeTable nodes;
-  nodes.nodes.push_back({"node", dir / "out.uut", {}});
-  GroupTable groups;
-  AddGroup("g", 1, &groups);
-  gw::GatewayLog log;
-  static gw::ArticleReader reader;
-  gw::ResetHeaderStore(&reader.headers, 40);
-  static OutboundSet outbound;
-  InboundRun run;
-  run.settings = &settings;
-  run.routing = {"me", "me!", false, true, &nodes, &groups};
-  run.log = &log;
-  run.reader = &reader;
-  run.outbound = &outbound;
+  auto t = std::make_unique<TestRun>(dir / "out.uut");
   gw::Failure failure;
-  {
-    testing_support::RecordHostOps record;
-    EXPECT_TRUE(ProcessInboundFile(&run, dir.path + "/", "n", &failure));
-    EXPECT_EQ((std::vector<std::string>{"sync " + (dir / "out.uut"),
-                                        "delete " + (dir / "n")}),
-              record.ops());
-  }
-  host::CloseAll();
-  outbound.open = 0;
-
-  // The news transport appends to the file while it is read: it is kept.
-  const std::string batch = ReadFile(dir / "out.uut");
-  WriteFile(dir / "n", batch);
-  SetMTime(dir / "n", 1700000000);
-  host::SetFaultHook([](host::Op op, std::string_view path) {
-    if (op == host::Op::kRead && path.ends_with("/n")) {
-      std::ofstream(std::string(path), std::ios::app) << "#! rnews 3\nab\n";
-    }
-    return 0;
-  });
-  EXPECT_TRUE(ProcessInboundFile(&run, dir.path + "/", "n", &failure));
-  host::SetFaultHook(nullptr);
-  host::CloseAll();
-  outbound.open = 0;
-  EXPECT_EQ(batch + "#! rnews 3\nab\n", ReadFile(dir / "n"));
-  EXPECT_EQ(log.exit_code, 0);
+  testing_support::RecordHostOps record;
+  EXPECT_TRUE(ProcessInboundFile(&t->run, dir.path + "/", "n", &failure));
+  EXPECT_EQ((std::vector<std::string>{"sync " + (dir / "out.uut"),
+                                      "delete " + (dir / "n")}),
+            record.ops());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "tosser/inbound_file.h"
 
 #include "common/host.h"
-#include "common/inbound_guard.h"
 #include "common/stored_message.h"
 #include "common/text.h"
 #include "tosser/area_targets.h"
@@ -83,53 +82,31 @@ bool EndArticle(TossRun* run, gw::Failure* failure) {
   return true;
 }
 
-// Reads the articles of the open reader.  *found is set when an article
-// (batch line or mail line) was met.
-bool TossArticles(TossRun* run, bool* found, gw::Failure* failure) {
-  gw::ArticleReader* r = run->reader;
-  gw::BatchEvent ev;
-  std::string err;
-  for (;;) {
-    if (!gw::NextEvent(r, &ev, &err)) {
-      DiscardMessages(run->messages);
-      return gw::Fail(failure, kExitInput, err);
-    }
-    const bool news = run->article.kind == ArticleKind::kNews;
-    switch (ev.kind) {
-      case gw::BatchEventKind::kStartOfArticle:
-        if (!EndArticle(run, failure)) return false;
-        *found = true;
-        StartArticle(run, ev);
-        break;
-      case gw::BatchEventKind::kEndOfHeaders:
-        if (!DecideArticle(run, failure)) return false;
-        if (news && ev.remaining <= 0 && !EndArticle(run, failure)) {
-          return false;
-        }
-        break;
-      case gw::BatchEventKind::kBodyLine:
-        if (ev.partial) {
-          if (!WriteBodyPiece(run->messages, ev.line, failure)) {
-            return Discarded(run);
-          }
-          break;
-        }
-        if (!WriteBodyLines(run->messages, ev.line_lf, failure)) {
-          return Discarded(run);
-        }
-        if (news && ev.remaining <= 0 && !EndArticle(run, failure)) {
-          return false;
-        }
-        break;
-      case gw::BatchEventKind::kEndOfBatch:
-        if (!EndArticle(run, failure)) return false;
-        if (ev.cut_short && news) {
-          host::ConsoleLine();
-          gw::ReportError(run->log, "ERROR in format of file: " + r->file_name);
-        }
-        return true;
-    }
+// One event of the inbound file.  Body lines may come as runs of whole
+// lines (the reader's body_runs).
+bool TossEvent(TossRun* run, const gw::BatchEvent& ev, gw::Failure* failure) {
+  const bool news = run->article.kind == ArticleKind::kNews;
+  switch (ev.kind) {
+    case gw::BatchEventKind::kStartOfArticle:
+      if (!EndArticle(run, failure)) return false;
+      StartArticle(run, ev);
+      return true;
+    case gw::BatchEventKind::kEndOfHeaders:
+      if (!DecideArticle(run, failure)) return false;
+      return !news || ev.remaining > 0 || EndArticle(run, failure);
+    case gw::BatchEventKind::kBodyLine:
+      if (ev.partial) {
+        return WriteBodyPiece(run->messages, ev.line, failure) ||
+               Discarded(run);
+      }
+      if (!WriteBodyLines(run->messages, ev.line_lf, failure)) {
+        return Discarded(run);
+      }
+      return !news || ev.remaining > 0 || EndArticle(run, failure);
+    case gw::BatchEventKind::kEndOfBatch:
+      return EndArticle(run, failure);
   }
+  return true;
 }
 
 // Has the messages written from the file put on the disk, so that it is
@@ -160,67 +137,36 @@ void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
   run->write.news_kludges = NewsKludgeLines(s.kludges);
   run->write.mail_kludges =
       MailKludgeLines(s.mail_from_address, s.mail_to_address);
-  reader->log = log;
-  reader->input.kill_cr = s.kill_cr;
-  // Body lines may come as runs of whole lines.
-  reader->body_runs = true;
-  reader->mail_pattern = s.mail_path.empty() ? "" : s.mail_pattern;
-  gw::ResetHeaderStore(&reader->headers, s.header_lines);
+  gw::WireArticleReader(reader, log, s.kill_cr, s.header_lines,
+                        s.mail_path.empty() ? "" : s.mail_pattern);
+  gw::InboundCycle& c = run->cycle;
+  c.log = log;
+  c.reader = reader;
+  c.in_buffer = s.in_buffer;
+  c.verbose = s.verbose;
+  c.log_processing = s.summary;
+  c.no_article = "No news batch or mail found in ";
+  c.input_exit_code = kExitInput;
+  c.on_event = [run](const gw::BatchEvent& ev, gw::KeepFile*,
+                     gw::Failure* failure) {
+    return TossEvent(run, ev, failure);
+  };
+  c.abandon = [run] { DiscardMessages(run->messages); };
+  c.sync = [run](gw::Failure* failure) {
+    return SyncMessages(run->messages, failure);
+  };
+  c.after_delete = [run] {
+    if (run->config->settings.summary) LogFileSummary(run);
+  };
 }
 
 bool TossFile(TossRun* run, const std::string& directory,
               const std::string& name, gw::Failure* failure) {
-  const TosserSettings& s = run->config->settings;
-  gw::GatewayLog* log = run->log;
-  const std::string path = directory + name;
-  if (s.verbose) host::ConsoleLine();
-  host::FileStamp noted;
-  if (!gw::WaitUntilSettled(path, &noted)) {
-    gw::Report(
-        log, "+",
-        "File " + name + " is still being written - left for the next run");
-    return true;
+  gw::InboundResult result;
+  if (!gw::HandleInboundFile(run->cycle, directory, name, &result, failure)) {
+    return false;
   }
-  std::string err;
-  if (!gw::OpenArticleReader(run->reader, path, name, s.in_buffer, &err)) {
-    return gw::Fail(failure, kExitInput, err);
-  }
-  const bool empty = run->reader->input.status == 0;
-  bool found = false;
-  if (empty) {
-    gw::ReportError(log, "File " + name + " was apparently empty");
-  } else {
-    log->flag = ":";
-    log->message = "Processing inbound file: " + path;
-    if (s.verbose) host::ConsoleLine(log->message);
-    if (s.summary) gw::LogLine(log);
-    if (!TossArticles(run, &found, failure)) return false;
-  }
-  gw::CloseArticleReader(run->reader);
-  if (!empty && !found) {
-    // Not news or mail as it stands (still compressed, mail while there is
-    // no netmail area, anything else): deleting it could lose it.
-    gw::ReportError(log,
-                    "No news batch or mail found in " + name + " - file kept");
-    return true;
-  }
-  if (!SyncMessages(run->messages, failure)) return false;
-  if (!gw::UnchangedSince(path, noted)) {
-    // Another program wrote it while it was read: what it holds now has not
-    // all been tossed.
-    gw::ReportError(log,
-                    "File " + name + " changed while it was read - file kept");
-    return true;
-  }
-  if (s.verbose) host::ConsoleLine("Deleting inbound file: " + path);
-  int del_err = 0;
-  if (!host::DeleteFile(path, &del_err)) {
-    // Left in place, the file would be tossed again by the next run.
-    log->exit_code = kExitInput;
-    gw::ReportError(
-        log, gw::ErrMessage(del_err, "Can't delete inbound file " + path));
-  }
-  if (s.summary) LogFileSummary(run);
+  if (result.exit_code != 0) run->log->exit_code = result.exit_code;
   return true;
 }
 

@@ -21,6 +21,7 @@
 
 #include "common/failure.h"
 #include "common/gateway_log.h"
+#include "common/inbound_cycle.h"
 #include "common/news_batch.h"
 #include "tosser/header_convert.h"
 #include "tosser/message_set.h"
@@ -38,18 +39,22 @@ struct TossRun {
   WriteContext write;
   MessageSet* messages = nullptr;
   TosserArticle article;
-  int discarded = 0;  // news articles that went nowhere (with SUMMARY)
+  int discarded = 0;       // news articles that went nowhere (with SUMMARY)
+  gw::InboundCycle cycle;  // the life of each inbound file
 };
 
 // Wires a run together once the configuration has been read: the header
-// rules, the prepared kludge lines, and the reader's settings (KILLCR,
-// HEADERLINES, the mail pattern when there is a netmail area).
+// rules, the prepared kludge lines, the reader's settings (KILLCR,
+// HEADERLINES, the mail pattern when there is a netmail area) and the
+// inbound-file cycle.  The run must stay in place: the cycle refers to it.
 void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
                 gw::ArticleReader* reader, MessageSet* messages, TossRun* run);
 
-// Tosses `directory` + `name` and deletes it.  Returns false with *failure
-// filled when the run must end; the file then stays, and the messages of
-// the article being written are removed.
+// Tosses `directory` + `name` and deletes it, through the cycle of
+// common/inbound_cycle.h.  Returns false with *failure filled when the run
+// must end; the file then stays, and the messages of the article being
+// written are removed.  A file that cannot be deleted is reported, sets
+// exit code 5, and the run goes on.
 bool TossFile(TossRun* run, const std::string& directory,
               const std::string& name, gw::Failure* failure);
 

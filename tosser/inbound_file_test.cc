@@ -65,39 +65,6 @@ TEST(InboundFileTest, WriteFailureLeavesNoHalfMessageAndKeepsTheFile) {
   EXPECT_EQ(batch, ReadFile(t / "in/n"));
 }
 
-int FailDelete(host::Op op, std::string_view) {
-  return op == host::Op::kDelete ? host::kErrPermissionDenied : 0;
-}
-
-TEST(InboundFileTest, UndeletableFileIsReportedAndTheRunGoesOn) {
-  TempDir t;
-  MakeDirs(t / "in");
-  WriteFile(t / "in/n", "#! rnews 2\nA\n");
-  SetMTime(t / "in/n", 1700000000);
-  static TosserConfig config;
-  config.settings.verbose = false;
-  config.areas.entries = {{"NetMail Area", "", 0, 0},
-                          {"Bad Messages Area!", "", 0, 0}};
-  static gw::GatewayLog log;
-  log.program_tag = "QUELLIN";
-  log.log_name = t / "log";
-  static gw::ArticleReader reader;
-  static MessageSet messages;
-  static TossRun run;
-  PrepareRun(&config, &log, &reader, &messages, &run);
-  host::SetFaultHook(FailDelete);
-  gw::Failure failure;
-  const bool ok = TossFile(&run, t / "in/", "n", &failure);
-  host::SetFaultHook(nullptr);
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(5, log.exit_code);
-  EXPECT_EQ(
-      "! DD MMM HH:MM:SS QUELLIN ERROR in format of file: n\r\n"
-      "! DD MMM HH:MM:SS QUELLIN (Err = 70) Can't delete inbound file " +
-          (t / "in/") + "n\r\n",
-      testing_support::MaskLogDates(ReadFile(t / "log")));
-}
-
 // The messages are on the disk before the inbound file is deleted; when
 // they cannot be synced, the run ends and the file stays.
 

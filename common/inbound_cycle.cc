@@ -1,0 +1,109 @@
+#include "common/inbound_cycle.h"
+
+#include "common/host.h"
+#include "common/inbound_guard.h"
+
+namespace gw {
+
+namespace {
+
+// Step 4: every event of the reader to the handler; *articles counts the
+// articles met.
+bool HandleArticles(const InboundCycle& c, KeepFile* keep, int64_t* articles,
+                    Failure* failure) {
+  ArticleReader* r = c.reader;
+  BatchEvent event;
+  std::string err;
+  bool mail = false;
+  for (;;) {
+    if (!NextEvent(r, &event, &err)) {
+      if (c.abandon) c.abandon();
+      return Fail(failure, c.input_exit_code, err);
+    }
+    if (event.kind == BatchEventKind::kStartOfArticle) {
+      ++*articles;
+      mail = event.mail;
+    }
+    const bool end = event.kind == BatchEventKind::kEndOfBatch;
+    if (end && event.cut_short && !mail) {
+      host::ConsoleLine();
+      ReportError(c.log, "ERROR in format of file: " + r->file_name);
+    }
+    if (!c.on_event(event, keep, failure)) return false;
+    if (end) return true;
+  }
+}
+
+bool Kept(InboundResult* result, int exit_code) {
+  result->end = InboundEnd::kKept;
+  result->exit_code = exit_code;
+  return true;
+}
+
+}  // namespace
+
+bool HandleInboundFile(const InboundCycle& c, const std::string& directory,
+                       const std::string& name, InboundResult* result,
+                       Failure* failure) {
+  *result = InboundResult();
+  GatewayLog* log = c.log;
+  const std::string path = directory + name;
+  if (c.verbose) host::ConsoleLine();
+  host::FileStamp noted;
+  if (!WaitUntilSettled(path, &noted)) {
+    Report(log, "+",
+           "File " + name + " is still being written - left for the next run");
+    result->end = InboundEnd::kLeft;
+    return true;
+  }
+  std::string err;
+  if (!OpenArticleReader(c.reader, path, name, c.in_buffer, &err)) {
+    return Fail(failure, c.input_exit_code, err);
+  }
+  KeepFile keep;
+  if (c.reader->input.status == 0) {
+    ReportError(log, "File " + name + " was apparently empty");
+  } else {
+    log->flag = ":";
+    log->message = "Processing inbound file: " + path;
+    if (c.verbose) host::ConsoleLine(log->message);
+    if (c.log_processing) LogLine(log);
+    int64_t articles = 0;
+    if (!HandleArticles(c, &keep, &articles, failure)) return false;
+    if (articles == 0) {
+      // Not news or mail as it stands: deleting it could lose it.
+      ReportError(log, c.no_article + name + " - file kept");
+      return Kept(result, 0);
+    }
+    if (!c.sync(failure)) return false;
+  }
+  CloseArticleReader(c.reader);
+  if (keep.keep) return Kept(result, keep.exit_code);
+  if (!UnchangedSince(path, noted)) {
+    // Another program wrote it while it was read: what it holds now has not
+    // all been handled.
+    ReportError(log, "File " + name + " changed while it was read - file kept");
+    return Kept(result, 0);
+  }
+  if (c.verbose) host::ConsoleLine("Deleting inbound file: " + path);
+  int del_err = 0;
+  if (!host::DeleteFile(path, &del_err)) {
+    // Left in place, the file would be handled again by the next run.
+    result->end = InboundEnd::kNotDeleted;
+    result->exit_code = c.input_exit_code;
+    ReportError(log, ErrMessage(del_err, "Can't delete inbound file " + path));
+  }
+  if (c.after_delete) c.after_delete();
+  return true;
+}
+
+void WireArticleReader(ArticleReader* reader, GatewayLog* log, bool kill_cr,
+                       int header_lines, std::string_view mail_pattern) {
+  reader->log = log;
+  reader->input.kill_cr = kill_cr;
+  reader->body_runs = true;
+  reader->mail_pattern.assign(mail_pattern.data(), mail_pattern.size());
+  ResetHeaderStore(&reader->headers, header_lines);
+}
+
+}  // namespace gw
