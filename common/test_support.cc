@@ -1,5 +1,6 @@
 #include "common/test_support.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,9 +125,69 @@ RunResult RunBuilt(const std::string& program,
   int status = 0;
   waitpid(pid, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   r.out = ReadFile(out_path);
   unlink(out_path.c_str());
   return r;
+}
+
+namespace {
+
+// The environment of a run under the crash shim.
+std::vector<std::string> CrashEnvironment(const CrashPoint& point,
+                                          std::vector<std::string> env) {
+  env.push_back(std::string("LD_PRELOAD=") + GATEWAY_CRASH_SHIM);
+  if (!point.calls.empty()) env.push_back("CRASH_CALLS=" + point.calls);
+  env.push_back("CRASH_AT=" + std::to_string(point.at));
+  if (point.torn) env.push_back("CRASH_TORN=1");
+  // A sanitizer build's runtime need not come first: the shim sits below it.
+  const char* asan = getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=") +
+                (asan != nullptr ? std::string(asan) + ":" : "") +
+                "verify_asan_link_order=0");
+  return env;
+}
+
+}  // namespace
+
+RunResult RunBuiltCrashing(const std::string& program,
+                           const std::vector<std::string>& args,
+                           const std::string& cwd, const CrashPoint& point,
+                           const std::vector<std::string>& env) {
+  return RunBuilt(program, args, cwd, CrashEnvironment(point, env));
+}
+
+long CountCrashPoints(const std::string& program,
+                      const std::vector<std::string>& args,
+                      const std::string& cwd, const std::string& calls,
+                      const std::vector<std::string>& env, RunResult* result) {
+  char tmpl[] = "/tmp/gwcount.XXXXXX";
+  const int fd = mkstemp(tmpl);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  close(fd);
+  std::vector<std::string> full = CrashEnvironment({calls, 0, false}, env);
+  full.push_back(std::string("CRASH_COUNT_FILE=") + tmpl);
+  RunResult r = RunBuilt(program, args, cwd, full);
+  const long count = std::atol(ReadFile(tmpl).c_str());
+  unlink(tmpl);
+  if (result != nullptr) *result = r;
+  return count;
+}
+
+std::vector<long> CrashPointsToWalk(long total, long sample) {
+  const char* walk = getenv("GATEWAY_CRASH_WALK");
+  if (walk != nullptr && *walk != '\0') {
+    sample = std::string(walk) == "all" ? total : std::atol(walk);
+  }
+  std::vector<long> points;
+  if (total <= 0) return points;
+  if (sample >= total) sample = total;
+  if (sample < 2) return {total};
+  for (long i = 0; i < sample; ++i) {
+    const long at = 1 + (total - 1) * i / (sample - 1);
+    if (points.empty() || points.back() != at) points.push_back(at);
+  }
+  return points;
 }
 
 std::string MaskLogDates(const std::string& text) {

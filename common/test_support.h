@@ -41,8 +41,9 @@ void SetMTime(const std::string& path, long long seconds);
 std::vector<std::string> ListDir(const std::string& path);
 
 struct RunResult {
-  int status = -1;  // exit status, or -1 when it did not exit normally
-  std::string out;  // everything written to standard output
+  int status = -1;      // exit status, or -1 when it did not exit normally
+  bool killed = false;  // ended by SIGKILL
+  std::string out;      // everything written to standard output
 };
 
 // Runs build/bin/<program> with `args` in directory `cwd`, with the extra
@@ -53,6 +54,40 @@ RunResult RunBuilt(const std::string& program,
 
 // The path of build/bin/<program>.
 std::string BuiltProgram(const std::string& program);
+
+// Crash tests.  A built program runs with the crash shim preloaded
+// (common/crash_shim.c), which counts the calls that change files (writes,
+// renames, links, unlinks, truncations, syncs; writes to the console are not
+// counted) and kills the program with SIGKILL right before a chosen one.  A
+// test counts the calls of a full run on a copy of its fixture, then walks
+// kill points: a fresh fixture, a run killed at the point, a rerun to the
+// end, and its checks.
+struct CrashPoint {
+  std::string calls;  // kinds counted, e.g. "write,rename"; empty: all
+  long at = 0;        // killed right before this call (from 1); 0: never
+  bool torn = false;  // a write killed goes half way first
+};
+
+// RunBuilt with the shim preloaded; result.killed tells whether the run
+// died at the point.
+RunResult RunBuiltCrashing(const std::string& program,
+                           const std::vector<std::string>& args,
+                           const std::string& cwd, const CrashPoint& point,
+                           const std::vector<std::string>& env = {});
+
+// Runs the program to its end and returns how many calls of the kinds in
+// `calls` (all when empty) it made; its result goes to *result when given.
+long CountCrashPoints(const std::string& program,
+                      const std::vector<std::string>& args,
+                      const std::string& cwd, const std::string& calls,
+                      const std::vector<std::string>& env = {},
+                      RunResult* result = nullptr);
+
+// The kill points to walk out of 1 .. total: `sample` of them spread evenly
+// over the run, always with the first and the last (all of them when there
+// are no more).  The environment variable GATEWAY_CRASH_WALK overrides the
+// sample: a number, or "all" for every point (for a longer walk than CI's).
+std::vector<long> CrashPointsToWalk(long total, long sample);
 
 // Console output with each log date and time ("dd Mon hh:mm:ss") replaced by
 // "DD MMM HH:MM:SS", for comparing log records.
