@@ -38,6 +38,8 @@ inline constexpr int kExitUsage = 1;       // usage shown or bad path
 inline constexpr int kExitUnexpected = 2;  // unexpected error
 inline constexpr int kExitCompressor = 3;  // compression program failed
 inline constexpr int kExitNoSpaceBit = 4;  // or-ed in: a file lacked space
+// Another run holds the run lock.
+inline constexpr int kExitAlreadyRunning = 8;
 
 // Settings from the command line and what follows from the file mask.
 struct HeaderToolSettings {

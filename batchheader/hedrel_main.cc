@@ -9,6 +9,7 @@
 #include "common/file_list.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
+#include "common/run_lock.h"
 #include "common/text.h"
 
 namespace {
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     log.exit_code = hedrel::kExitUsage;
     gw::EndProgram(&log);
   }
+  gw::HoldRunLock(&log, "Hedrel", settings.dir_prefix,
+                  hedrel::kExitAlreadyRunning, hedrel::kExitUnexpected);
 
   const gw::FileList list = gw::ListFiles(
       settings.file_mask, gw::ListOrder::kOldestFirst, hedrel::kMaxFiles);

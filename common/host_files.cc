@@ -1,6 +1,7 @@
 #include "common/host_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -300,6 +301,21 @@ bool IdentityOf(const File& f, FileIdentity* id) {
   id->device = uint64_t(st.st_dev);
   id->inode = uint64_t(st.st_ino);
   return true;
+}
+
+LockResult LockExclusive(File* f, int* err) {
+  *err = 0;
+  if (f->fd < 0 || f->null_device) {
+    *err = kErrBadFileName;
+    return LockResult::kFailed;
+  }
+  while (::flock(f->fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return LockResult::kBusy;
+    *err = ErrorFromErrno(errno);
+    return LockResult::kFailed;
+  }
+  return LockResult::kLocked;
 }
 
 bool Close(File* f, int* err) {

@@ -88,6 +88,15 @@ struct FileIdentity {
 };
 // False for the null device or a file that cannot be queried.
 bool IdentityOf(const File& f, FileIdentity* id);
+// An exclusive lock on an open file (flock), held until the file is closed
+// or the process ends, however it ends: the system releases it, so a crash
+// leaves no lock behind.  The file's bytes are not touched.
+enum class LockResult {
+  kLocked,  // this open file holds the lock now
+  kBusy,    // another open file holds it, in this process or another
+  kFailed,  // the system cannot lock the file; *err set
+};
+LockResult LockExclusive(File* f, int* err);
 // Flushes and closes; the record can be opened again afterwards.
 bool Close(File* f, int* err);
 // Flushes and closes every file still open, ignoring errors.

@@ -72,10 +72,11 @@ void SetMTime(const std::string& path, long long seconds) {
   utime(path.c_str(), &t);
 }
 
-std::vector<std::string> ListDir(const std::string& path) {
+std::vector<std::string> ListDir(const std::string& path, bool hidden) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(path)) {
-    names.push_back(e.path().filename().string());
+    std::string name = e.path().filename().string();
+    if (hidden || name[0] != '.') names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -89,7 +90,10 @@ RunResult RunBuilt(const std::string& program,
                    const std::vector<std::string>& args, const std::string& cwd,
                    const std::vector<std::string>& env) {
   RunResult r;
-  std::string out_path = cwd + "/.stdout." + std::to_string(getpid());
+  // Runs may overlap (from several threads of one test).
+  static std::atomic<int> runs{0};
+  std::string out_path = cwd + "/.stdout." + std::to_string(getpid()) + "." +
+                         std::to_string(runs++);
   std::string bin = BuiltProgram(program);
   std::vector<std::string> argv_s;
   argv_s.push_back(bin);

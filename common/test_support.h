@@ -37,8 +37,10 @@ bool Exists(const std::string& path);
 void MakeDirs(const std::string& path);
 // Sets the last-write time of a file (seconds since the epoch).
 void SetMTime(const std::string& path, long long seconds);
-// Names in a directory, sorted (no "." or "..").
-std::vector<std::string> ListDir(const std::string& path);
+// Names in a directory, sorted (no "." or "..").  Hidden names (beginning
+// with ".": run locks, messages still being written) are left out unless
+// `hidden` is set.
+std::vector<std::string> ListDir(const std::string& path, bool hidden = false);
 
 struct RunResult {
   int status = -1;      // exit status, or -1 when it did not exit normally

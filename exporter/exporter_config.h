@@ -34,6 +34,8 @@ inline constexpr int kExitConfig = 1;         // configuration file or tables
 inline constexpr int kExitHighWaterMark = 2;  // an area's 1.MSG
 inline constexpr int kExitOutput = 3;         // output file, sequence file
 inline constexpr int kExitSignature = 4;      // a signature file
+// Another run holds the run lock.
+inline constexpr int kExitAlreadyRunning = 5;
 inline constexpr std::string_view kProgramName = "Pallamar Ferrit";
 // kProgramName + " MS-DOS v" + kVersion.
 inline constexpr std::string_view kBanner = "Pallamar Ferrit MS-DOS v0.81";

@@ -10,6 +10,7 @@
 #include "common/dates.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
+#include "common/run_lock.h"
 #include "exporter/area_walk.h"
 #include "exporter/export_message.h"
 #include "exporter/exporter_config.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     gw::FatalError(&log, failure.exit_code, failure.message);
   }
   gw::CloseConfig(&cfg);
+  gw::HoldRunLock(&log, "Ferrit", gw::DirectoryOf(s.config_name),
+                  ferrit::kExitAlreadyRunning, ferrit::kExitConfig);
   std::string message;
   if (!ferrit::CompleteSettings(&s, &message)) {
     gw::FatalError(&log, ferrit::kExitConfig, message);

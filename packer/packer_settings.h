@@ -39,6 +39,8 @@ inline constexpr int kExitSearchError = 2;
 inline constexpr int kExitCompressor = 3;
 inline constexpr int kExitNotPacked = 4;
 inline constexpr int kExitNotAttached = 5;
+// Another run holds the lock: its batches wait for the next run too.
+inline constexpr int kExitAlreadyRunning = kExitNotPacked;
 
 struct PackerSettings {
   std::string month_string;

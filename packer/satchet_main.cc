@@ -7,6 +7,7 @@
 #include "common/file_list.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
+#include "common/run_lock.h"
 #include "packer/pack_batch.h"
 #include "packer/packer_settings.h"
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     case satchet::SettingsResult::kFailed:
       Fail(&log, failure);
   }
+  gw::HoldRunLock(&log, "Satchet", s.outbound_dir, satchet::kExitAlreadyRunning,
+                  satchet::kExitCommandLine);
 
   const gw::FileList batches =
       gw::ListFiles(s.outbound_dir + s.batch_mask, gw::ListOrder::kByName);

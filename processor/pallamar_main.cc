@@ -12,6 +12,7 @@
 #include "common/host.h"
 #include "common/inbound_files.h"
 #include "common/news_batch.h"
+#include "common/run_lock.h"
 #include "common/text.h"
 #include "processor/inbound_file.h"
 #include "processor/processor_config.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
   }
   gw::CloseConfig(&cfg);
   log.quiet = !s.verbose;
+  gw::HoldRunLock(&log, "Pallamar", gw::DirectoryOf(s.config_name),
+                  pallamar::kExitAlreadyRunning, pallamar::kExitConfig);
 
   WarnIfNoAlias(&log, s);
 

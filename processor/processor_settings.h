@@ -29,6 +29,8 @@ inline constexpr int kExitSearchError = 3;  // unexpected directory search code
 inline constexpr int kExitConfig = 4;       // configuration file or tables
 inline constexpr int kExitInput = 5;        // an inbound file
 inline constexpr int kExitOutput = 6;       // an outbound batch
+// Another run holds the run lock.
+inline constexpr int kExitAlreadyRunning = 7;
 
 struct ProcessorSettings {
   gw::FidoAddress own_address;     // ADDRESS, lower-cased before parsing

@@ -13,6 +13,7 @@
 #include "common/host.h"
 #include "common/inbound_files.h"
 #include "common/news_batch.h"
+#include "common/run_lock.h"
 #include "common/text.h"
 #include "tosser/config_file.h"
 #include "tosser/inbound_file.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
   }
   gw::CloseConfig(&cfg);
   log.quiet = !s.verbose;
+  gw::HoldRunLock(&log, "Quellin", gw::DirectoryOf(s.config_name),
+                  quellin::kExitAlreadyRunning, quellin::kExitConfig);
 
   WarnIfNoAlias(&log, s);
 

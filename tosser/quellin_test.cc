@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/stored_message.h"
@@ -662,6 +664,28 @@ TEST(QuellinTest, FileStillBeingWrittenIsLeftForTheNextRun) {
   EXPECT_EQ(std::vector<std::string>{"busy"}, ListDir(b.dir / "in"));
   EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
             ListDir(b.dir / "msg/foo"));
+}
+
+// cron starting a run while the last one still works: every article once.
+TEST(QuellinTest, TwoRunsAtOnceTossEveryArticleOnce) {
+  Board b;
+  b.Config({"QUIET"});
+  std::string batch;
+  for (int i = 0; i < 200; ++i) {
+    batch += RnewsArticle({"Newsgroups: comp.foo"}, {std::to_string(i)});
+  }
+  b.Inbound("b", batch);
+  RunResult first, second;
+  std::thread other([&] { second = b.Run(); });
+  first = b.Run();
+  other.join();
+  // One run tossed the file; the other found it holding the lock (7) or
+  // found nothing left to do (1).
+  const std::multiset<int> statuses = {first.status, second.status};
+  EXPECT_TRUE(statuses == std::multiset<int>({0, 7}) ||
+              statuses == std::multiset<int>({0, 1}))
+      << first.status << " " << second.status;
+  EXPECT_EQ(201u, ListDir(b.dir / "msg/foo").size());
 }
 
 }  // namespace

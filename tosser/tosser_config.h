@@ -39,6 +39,9 @@ inline constexpr int kExitSearchError = 3;   // unexpected directory search code
 inline constexpr int kExitConfig = 4;        // configuration file or tables
 inline constexpr int kExitInput = 5;         // an inbound file or 1.MSG
 inline constexpr int kExitWriteMessage = 6;  // a message cannot be written
+// Another run holds the run lock.
+inline constexpr int kExitAlreadyRunning = 7;
+
 inline constexpr std::string_view kProgramName = "Pallamar Quellin";
 inline constexpr std::string_view kDefaultConfigName = "Quellin.Cfg";
 inline constexpr int kMaxKludgeLines = 10;
