@@ -144,6 +144,12 @@ bool DirectoryExists(std::string_view path) {
   return internal::HostIsDir(HostPath(path));
 }
 
+bool IsRegularFile(std::string_view path) {
+  if (path.empty() || IsNullDevice(path)) return false;
+  struct stat st;
+  return stat(HostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int64_t FileSize(std::string_view path) {
   if (path.empty()) return -1;
   struct stat st;

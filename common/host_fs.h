@@ -26,6 +26,8 @@ bool ReplaceFile(std::string_view from, std::string_view to, int* err);
 // neither a file nor a directory.
 bool FileMissing(std::string_view path);
 bool DirectoryExists(std::string_view path);
+// True when path names a regular file (not a directory, device or pipe).
+bool IsRegularFile(std::string_view path);
 // Size of the file in bytes, -1 when it cannot be read.
 int64_t FileSize(std::string_view path);
 // What tells one state of a file from another: its size, last-write time

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/batch_tail.h"
 #include "common/text.h"
 
 namespace pallamar {
@@ -25,6 +26,25 @@ void MakeDirectories(const std::string& outbound, const DownlinkNode& node) {
     int err = 0;
     if (!host::DirectoryExists(dir)) host::MakeDirectory(dir, &err);
   }
+}
+
+// A batch left ending inside an article (a run killed while writing it, a
+// full disk, a power cut) is cut back to its last complete article before
+// anything is appended to it: the inbound file of the cut article was not
+// deleted, so the article comes again.
+bool EndOnArticle(InboundRun* run, const std::string& path,
+                  gw::Failure* failure) {
+  int64_t removed = 0;
+  int err = 0;
+  if (!gw::EndBatchOnArticle(path, &removed, &err)) {
+    return gw::Fail(failure, kExitOutput,
+                    gw::ErrMessage(err, "Error writing output file " + path));
+  }
+  if (removed > 0) {
+    host::ConsoleLine();
+    gw::ReportError(run->log, gw::BatchTailMessage(path, removed));
+  }
+  return true;
 }
 
 // Opens the outbound batch of every downlink in `mask` that is not open yet;
@@ -65,6 +85,8 @@ bool OpenOutputs(InboundRun* run, NodeMask mask, gw::Failure* failure) {
       // A run that ends before writing into a batch it created does not
       // leave it behind empty.
       host::DeleteAtExit(path, true);
+    } else if (!EndOnArticle(run, path, failure)) {
+      return false;
     }
     out->file_of[i] = owner;
     out->open |= NodeBit(n);

@@ -675,6 +675,41 @@ TEST(PallamarTest, OldestFirstAppendedToExistingBatchQuietly) {
             b.Log());
 }
 
+// A batch a killed run or a power cut left ending inside an article is cut
+// back to its last complete article before the run appends to it.
+TEST(PallamarTest, CutBatchIsRepairedBeforeTheRunAppends) {
+  const std::string whole =
+      RnewsArticle({"Path: mysite!o", "Newsgroups: comp.y"}, {"old"});
+  struct Case {
+    std::string name;
+    std::string tail;
+  } cases[] = {
+      {"cut article", "#! rnews 80\nPath: mysite!c\nNewsgroups: comp.y\n"},
+      {"cut batch line", "#! rnews 8"},
+      {"NUL bytes", std::string(4096, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board b;
+    b.Config({"QUIET"});
+    WriteFile(b.dir / kAlphaFile, whole + c.tail);
+    b.Inbound("n", RnewsArticle({"Path: p", "Newsgroups: comp.y"}, {"new"}));
+    const RunResult r = b.Run();
+    EXPECT_EQ(0, r.status);
+    const std::string message =
+        "Removed " + std::to_string(c.tail.size()) +
+        " bytes after the last complete article of out\\00EA0011.UUT";
+    EXPECT_EQ(kBanner + "\r\n" + message + "\r\n" + kEnd, r.out);
+    EXPECT_EQ(LogRecord("+", "Begin version 0.86") +
+                  LogRecord(":", "Processing inbound file: in/n") +
+                  LogRecord("!", message) + LogRecord("+", "End (0)"),
+              b.Log());
+    EXPECT_EQ(
+        whole + RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"new"}),
+        b.File(kAlphaFile));
+  }
+}
+
 TEST(PallamarTest, FormatErrorCutsTheLine) {
   Board b;
   b.Config();
