@@ -6,20 +6,30 @@
 #include "common/file_list.h"
 #include "common/stored_message.h"
 #include "common/text.h"
+#include "exporter/article_convert.h"
 
 namespace ferrit {
 
 namespace {
 
 // A message number read from a file name; names above the highest
-// possible number count as that number.
+// possible number count as one above it.
 int NumberOfName(std::string_view name) {
   int32_t n = 0;
   for (char ch : name) {
     if (!gw::IsAsciiDigit(ch)) break;
-    n = std::min<int32_t>(n * 10 + (ch - '0'), gw::kHighestMessageNumber);
+    n = std::min<int32_t>(n * 10 + (ch - '0'), gw::kHighestMessageNumber + 1);
   }
   return n;
+}
+
+using gw::ErrMessage;
+
+// A message that cannot be read or written is reported; the high-water mark
+// stays below it, so the next run tries it again.
+Selection Unreadable(gw::GatewayLog* log, const std::string& message) {
+  gw::ReportError(log, message);
+  return Selection::kUnreadable;
 }
 
 void MarkBad(AreaEntry* area, gw::GatewayLog* log) {
@@ -30,12 +40,18 @@ void MarkBad(AreaEntry* area, gw::GatewayLog* log) {
 }  // namespace
 
 gw::ListResult ScanArea(std::string_view directory, int* highest,
-                        int* file_count) {
+                        int* file_count, bool* beyond) {
   const gw::FileList list =
       gw::ListFiles(std::string(directory) + "*.msg", gw::ListOrder::kByName);
   *highest = 0;
+  *beyond = false;
   for (const std::string& name : list.names) {
-    *highest = std::max(*highest, NumberOfName(name));
+    const int n = NumberOfName(name);
+    if (n > gw::kHighestMessageNumber) {
+      *beyond = true;
+    } else {
+      *highest = std::max(*highest, n);
+    }
   }
   *file_count = static_cast<int>(list.names.size());
   return list.result;
@@ -47,10 +63,15 @@ AreaState LookAtArea(AreaEntry* area, gw::GatewayLog* log, int* file_count) {
     return AreaState::kBad;
   }
   int highest = 0;
-  if (ScanArea(area->directory, &highest, file_count) ==
+  bool beyond = false;
+  if (ScanArea(area->directory, &highest, file_count, &beyond) ==
       gw::ListResult::kNoDirectory) {
     MarkBad(area, log);
     return AreaState::kBad;
+  }
+  if (beyond) {
+    gw::ReportError(log, "Messages numbered above 32767 in " + area->directory +
+                             " cannot be exported");
   }
   // No file listed leaves the highest number 0.
   if (highest < 1) {
@@ -106,20 +127,7 @@ bool OpenHighWaterMark(std::string_view directory,
   }
   mark->slots[0] = header.reply_to;
   mark->slots[1] = header.next_reply;
-  return true;
-}
-
-bool StoreHighWaterMark(HighWaterMark* mark, int slot, int16_t value,
-                        gw::Failure* failure) {
-  const char bytes[2] = {static_cast<char>(value & 0xFF),
-                         static_cast<char>((value >> 8) & 0xFF)};
-  int err = 0;
-  if (!host::Seek(&mark->file, slot == 0 ? 184 : 188, &err) ||
-      !host::Write(&mark->file, bytes, 2, &err) ||
-      !host::Close(&mark->file, &err)) {
-    return gw::Fail(failure, kExitHighWaterMark,
-                    gw::ErrMessage(err, "Can't write to file " + mark->path));
-  }
+  host::Close(&mark->file, &err);
   return true;
 }
 
@@ -128,19 +136,26 @@ Selection SelectMessage(const AreaEntry& area, int n, int max_length,
                         ExportMessage* message) {
   const std::string name = gw::DecimalText(n) + ".msg";
   const std::string path = area.directory + name;
-  if (host::FileMissing(path)) return Selection::kSkip;
-  int err = 0;
-  if (!host::Open(path, host::OpenMode::kReadWrite, file, &err)) {
+  if (host::FileMissing(path) || host::DirectoryExists(path)) {
     return Selection::kSkip;
   }
+  int err = 0;
+  if (!host::Open(path, host::OpenMode::kReadWrite, file, &err)) {
+    return Unreadable(log, ErrMessage(err, "Can't open file " + path));
+  }
   const int64_t length = host::FileLength(file);
-  if (length < 0) return Selection::kSkip;
+  if (length < 0) {
+    return Unreadable(log, ErrMessage(host::kErrDeviceIo,
+                                      "Error reading input file " + path));
+  }
   if (length <= static_cast<int64_t>(gw::StoredMessageHeader::kEncodedLength)) {
     host::ConsoleLine(name + " is a null message");
     return Selection::kSkip;
   }
   gw::StoredMessageHeader header;
-  if (!gw::ReadHeader(file, &header, &err)) return Selection::kSkip;
+  if (!gw::ReadHeader(file, &header, &err)) {
+    return Unreadable(log, ErrMessage(err, "Error reading input file " + path));
+  }
   if ((header.attribute & gw::kAttrSent) != 0) return Selection::kSkip;
   if (length > max_length) {
     gw::ReportError(log, "Msg" + gw::SignPaddedDecimal(n) + " in " +
@@ -151,6 +166,10 @@ Selection SelectMessage(const AreaEntry& area, int n, int max_length,
   std::string author = gw::Trim(gw::AddressSafe(
       std::string_view(header.from_name.data(), header.from_name.size())));
   if (author.empty()) return Selection::kSkip;
+  if (!ReadMessageText(file, length, &message->text, &err)) {
+    return Unreadable(log, ErrMessage(err, "Error reading input file " + path));
+  }
+  message->have_text = true;
   message->file = file;
   message->path = path;
   message->number = n;

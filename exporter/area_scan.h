@@ -33,19 +33,22 @@
 
 namespace ferrit {
 
-// The highest message number of the area (names read with ParseInt16Wrapped up
-// to the first non-digit; a name above 32767 counts as 32767) and the number of
-// files matching "*.msg", as common/file_list.h lists them.  Returns how the
-// listing ended.
+// The highest message number of the area (names read up to the first
+// non-digit) and the number of files matching "*.msg", as common/file_list.h
+// lists them.  Names above 32767, which other tools give their messages,
+// cannot be marked: they are left out of the highest number and *beyond is
+// set.  Returns how the listing ended.
 gw::ListResult ScanArea(std::string_view directory, int* highest,
-                        int* file_count);
+                        int* file_count, bool* beyond);
 
 enum class AreaState { kBad, kNoMessages, kScanned };
 
 // Looks at an area not yet looked at (state 0): a missing directory or a
 // search ending with code 3 makes it bad (state -1, "Invalid message path"
 // reported); no message files give state 1; otherwise the state becomes the
-// highest number.  *file_count receives the count of a scan made.
+// highest number.  *file_count receives the count of a scan made.  Files
+// numbered above 32767 are reported ("!"), once per run as an area is
+// looked at once.
 AreaState LookAtArea(AreaEntry* area, gw::GatewayLog* log, int* file_count);
 
 struct GateInfo {
@@ -58,7 +61,7 @@ struct GateInfo {
 // bad zone and ignored.
 GateInfo ReadGateInfo(std::string_view directory, gw::GatewayLog* log);
 
-// The open high-water message of the area being walked.
+// The high-water message of the area being walked.
 struct HighWaterMark {
   host::File file;
   std::string path;           // directory + "1.msg"
@@ -66,20 +69,19 @@ struct HighWaterMark {
 };
 
 // Opens directory + "1.msg" (writing a new high-water message over a file
-// shorter than 190 bytes) and reads its two slots.  A failure is fatal
-// (exit code 2).
+// shorter than 190 bytes), reads its two slots and closes it.  A failure is
+// fatal (exit code 2).  The new mark goes out with the messages' group
+// (exporter/export_journal.h).
 bool OpenHighWaterMark(std::string_view directory,
                        std::string_view month_string, HighWaterMark* mark,
                        gw::Failure* failure);
-// Writes `value` into the slot and closes the file.
-bool StoreHighWaterMark(HighWaterMark* mark, int slot, int16_t value,
-                        gw::Failure* failure);
 
-enum class Selection { kSkip, kExport };
+enum class Selection { kSkip, kExport, kUnreadable };
 
 // Message selection for number n of the area: opens the message into
-// *file and fills *message when it is to be exported; reports null and
-// too-long messages.
+// *file and fills *message (its text read) when it is to be exported;
+// reports null and too-long messages.  A message that cannot be opened for
+// reading and writing, or read, is reported with its error: kUnreadable.
 Selection SelectMessage(const AreaEntry& area, int n, int max_length,
                         gw::GatewayLog* log, host::File* file,
                         ExportMessage* message);

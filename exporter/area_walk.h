@@ -11,12 +11,22 @@
 // followed by as many backspaces, so that the next one overwrites it.  The
 // log gets ": <k> message(s) exported from <newsgroup>" per area that
 // exported any.
+//
+// The changes go out in groups through the journal (exporter/
+// export_journal.h): a run first finishes the journal an interrupted run
+// left, and ends by syncing what it changed, keeping the last Message-ID
+// (exporter/message_id_state.h) and deleting the journal.  A message that
+// cannot be read or written keeps the area's mark below it.
 #ifndef EXPORTER_AREA_WALK_H_
 #define EXPORTER_AREA_WALK_H_
+
+#include <string>
+#include <vector>
 
 #include "common/gateway_log.h"
 #include "exporter/article_convert.h"
 #include "exporter/article_output.h"
+#include "exporter/export_journal.h"
 #include "exporter/export_message.h"
 #include "exporter/exporter_config.h"
 #include "exporter/message_rewrite.h"
@@ -27,14 +37,28 @@ struct ExportRun {
   ExporterConfig* config = nullptr;
   gw::GatewayLog* log = nullptr;
   ConversionState conversion;
-  ArticleOutput output;
   int last_file_count = 0;  // files found by the most recent area scan
-  // Messages exported whose rewrites wait for their articles to be synced.
-  std::vector<PendingRewrite> pending;
+  host::File batch;         // news batch output, open after the first group
+  Ka9qQueue queue;          // KA9Q output
+  Journal journal;
+  std::string id_path;            // the Message-ID state file
+  ExportGroup group;              // the changes being gathered
+  std::vector<std::string> dirs;  // directories changed, synced at the end
+  bool keep_journal = false;      // a group's changes were cut short
+  // The ":" records of areas whose messages wait in the group; logged
+  // once the group is out.
+  std::vector<std::string> summaries;
 };
 
-// Walks every area.  A fatal failure stops the walk (the current area's
-// mark unmoved) and comes back in *failure.
+// The directory of the journal and Message-ID state: the KA9Q spool
+// directory, or the batch's (the current directory for the null device or
+// another special file).
+std::string StateDirectory(const ExporterSettings& s);
+
+// Walks every area: finishes an interrupted run's journal first, ends by
+// syncing and deleting the journal.  A fatal failure stops the walk (the
+// current area's mark unmoved, the messages gathered since the last group
+// left for the next run) and comes back in *failure.
 bool RunAreas(ExportRun* run, gw::Failure* failure);
 
 }  // namespace ferrit

@@ -46,15 +46,14 @@ ClockReading ReadClock() {
 
 std::string MessageIdLine(const ExporterConfig& config,
                           const ClockReading& clock, ConversionState* state) {
-  int32_t tick = clock.ticks;
-  if (state->last_ticks >= 0 && tick <= state->last_ticks) {
-    tick = state->last_ticks + 1;
-  }
-  state->last_ticks = tick;
-  return "Message-ID: <" + gw::DecimalText(clock.now.year) +
-         gw::MonthName(config.month_string, clock.now.month) +
-         gw::DecimalText(clock.now.day) + "." +
-         gw::LowerCase(gw::HexText(static_cast<uint32_t>(tick))) +
+  const IdState now{clock.now.year, clock.now.month, clock.now.day,
+                    clock.ticks};
+  const IdState id = NextId(state->last_id, now);
+  state->last_id = id;
+  return "Message-ID: <" + gw::DecimalText(id.year) +
+         gw::MonthName(config.month_string, id.month) +
+         gw::DecimalText(id.day) + "." +
+         gw::LowerCase(gw::HexText(static_cast<uint32_t>(id.tick))) +
          config.settings.message_id_suffix;
 }
 
@@ -192,7 +191,9 @@ bool ConvertMessage(const ExporterConfig& config, const ExportMessage& msg,
   article->signature.line_count = 0;
   article->signature.byte_count = 0;
   std::string text;
-  if (!ReadMessageText(msg.file, msg.length, &text, &err)) {
+  if (msg.have_text) {
+    text = msg.text;
+  } else if (!ReadMessageText(msg.file, msg.length, &text, &err)) {
     return gw::Fail(
         failure, kExitHighWaterMark,
         gw::ErrMessage(err, "Error reading input file " + msg.path));

@@ -59,7 +59,7 @@ struct ArticleSender {
 };
 
 // "Message-ID: <1993Mar5.f3a12" + suffix: year, month name, day, the tick
-// count in lower-case hex, raised above the last one used in the run.
+// count in lower-case hex, raised above the last one made (NextId).
 std::string MessageIdLine(const ExporterConfig& config,
                           const ClockReading& clock, ConversionState* state);
 

@@ -278,7 +278,8 @@ TEST(ArticleConvertTest, MessageIdsStayApartWithinARun) {
       MessageIdLine(c, ReadClock(), &fresh),
       std::regex("Message-ID: <[0-9]{4}[A-Za-z]{3}[1-9][0-9]?\\.(0|[1-9a-f]"
                  "[0-9a-f]*)@bbs>")));
-  EXPECT_EQ(MessageIdLine(c, Clock(0), &fresh).substr(0, 20),
+  ConversionState other;
+  EXPECT_EQ(MessageIdLine(c, Clock(0), &other).substr(0, 20),
             "Message-ID: <1993mar");
 }
 

@@ -1,7 +1,6 @@
 // Article output: the rnews batch and the KA9Q NOS mail queue.
 //
-// News batch output appends every article of the run to the OUTFILE file,
-// which is opened on the first article and kept open:
+// News batch output appends every article of the run to the OUTFILE file:
 //
 //   "#! rnews " <bytes of header block + body + signature> LF  (unless NORNEWS)
 //   header block (lines ended by LF, then an empty line)
@@ -17,12 +16,10 @@
 //
 // A number whose n.TXT exists and is not empty is passed over, so no job is
 // ever overwritten.  The work file, which makes the job visible to the mail
-// client, is written last.
+// client, is written after the text file.
 //
-// An article is in the output whole or not at all: when writing it fails,
-// the batch is cut back to its length before the article, and a job whose
-// text file could not be completed is deleted (and gets no work file).  The
-// failure is then fatal (exit code 3), before the message is marked sent.
+// The bytes are made here and go out with the group of their message
+// (exporter/export_journal.h): journaled first, then written.
 #ifndef EXPORTER_ARTICLE_OUTPUT_H_
 #define EXPORTER_ARTICLE_OUTPUT_H_
 
@@ -30,16 +27,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/host.h"
-#include "exporter/export_message.h"
+#include "exporter/export_journal.h"
 #include "exporter/exporter_config.h"
 
 namespace ferrit {
-
-struct ArticleOutput {
-  host::File batch;      // news batch output, open after the first article
-  int32_t sequence = 0;  // KA9Q: last job number used, 0 until read
-};
 
 // One article: its header block and body (LF line ends) and its signature
 // lines (each ended by LF), and the From line of its header.
@@ -50,12 +41,23 @@ struct OutgoingArticle {
   std::string_view from_line;
 };
 
-// Writes one article in the configured mode.
-bool WriteArticle(const ExporterSettings& settings, const OutgoingArticle& a,
-                  ArticleOutput* out, gw::Failure* failure);
+// Appends the article as the batch takes it (with its batch line unless
+// NORNEWS) to *batch.
+void AppendBatchArticle(const ExporterSettings& settings,
+                        const OutgoingArticle& a, std::string* batch);
 
-// Makes what has been written durable before the source message is marked.
-bool SyncOutput(ArticleOutput* out, gw::Failure* failure);
+// The KA9Q queue's next job number: the sequence file read once (0 when it
+// cannot be read), then counted on past every text file in use.
+struct Ka9qQueue {
+  int32_t sequence = 0;  // last job number used, 0 until read
+};
+
+// The job of one article in the spool directory, numbered on from *queue.
+JournalJob PlanKa9qJob(const ExporterSettings& settings,
+                       const OutgoingArticle& a, Ka9qQueue* queue);
+
+// The sequence file of the spool directory.
+std::string SequenceFile(const ExporterSettings& settings);
 
 // The sender line of a work file: the From line's value up to its first
 // "(" without trailing spaces, or the whole value.

@@ -30,6 +30,7 @@
 #include "common/failure.h"
 #include "common/host.h"
 #include "common/stored_message.h"
+#include "exporter/message_id_state.h"
 
 namespace ferrit {
 
@@ -46,6 +47,9 @@ struct ExportMessage {
   std::string directory;       // the area's directory, ends with a separator
   std::vector<int16_t> zones;  // zones gated by the area, at most 16
   std::string domain;          // first word of GateInfo when zones exist
+  // The text after the header, when the selection has read it already.
+  bool have_text = false;
+  std::string text;
 };
 
 struct Signature {
@@ -78,11 +82,11 @@ struct Article {
   std::string kept_banner;
 };
 
-// What the conversion keeps from one message to the next: the timer tick
-// count of the last Message-ID made in this run, so that no two messages of
-// a run get the same identifier (-1 before the first).
+// What the conversion keeps from one message to the next: the date and
+// tick of the last Message-ID made, in this run or (read from the state
+// file) an earlier one, so that no two messages get the same identifier.
 struct ConversionState {
-  int32_t last_ticks = -1;
+  IdState last_id;
 };
 
 }  // namespace ferrit

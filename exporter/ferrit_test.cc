@@ -740,7 +740,7 @@ TEST(FerritTest, Ka9qQueueJobs) {
   EXPECT_EQ(b.Run().status, 0);
   EXPECT_EQ(ListDir(b.Path("spool")),
             (std::vector<std::string>{"42.TXT", "43.WRK", "43.txt", "44.TXT",
-                                      "44.WRK", "sequence.seq"}));
+                                      "44.WRK", "FERRIT.MID", "sequence.seq"}));
   const std::string date = "Date: Fri, 5 Mar 93 14:22:05 GMT";
   EXPECT_EQ(
       MaskIds(ReadFile(b.Path("spool/43.txt"))),
@@ -767,7 +767,8 @@ TEST(FerritTest, Ka9qQueueWithoutSequenceFile) {
   b.Put("a", 2, Msg());
   EXPECT_EQ(b.Run().status, 0);
   EXPECT_EQ(ListDir(b.Path("spool")),
-            (std::vector<std::string>{"1.TXT", "1.WRK", "SEQUENCE.SEQ"}));
+            (std::vector<std::string>{"1.TXT", "1.WRK", "FERRIT.MID",
+                                      "SEQUENCE.SEQ"}));
   EXPECT_EQ(ReadFile(b.Path("spool/SEQUENCE.SEQ")), "1\r\n");
 }
 
@@ -788,14 +789,19 @@ TEST(FerritTest, BatchIsAppendedToAndNoRnewsLeavesOutBatchLines) {
 }
 
 TEST(FerritTest, OutputThatCannotBeWrittenLeavesTheMessageAndMark) {
+  // A batch that cannot be opened stops the run at the first article; one
+  // that cannot be written, when the group of articles goes out (here at
+  // the end of the run), and the group is taken back.
   struct Case {
     std::string outfile;
     std::string message;
+    std::string walked;
   } cases[] = {
-      {"/dev/full", "(Err = 61) Error writing output file /dev/full"},
+      {"/dev/full", "(Err = 61) Error writing output file /dev/full",
+       Progress(2) + kNoFilesBC},
       {"ferrit.cfg/out.bat",
-       "(Err = 76) Can't open output file ferrit.cfg/out.bat"},
-      {"", "(Err = 64) Can't open output file "},
+       "(Err = 76) Can't open output file ferrit.cfg/out.bat", ""},
+      {"", "(Err = 64) Can't open output file ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outfile);
@@ -813,8 +819,9 @@ TEST(FerritTest, OutputThatCannotBeWrittenLeavesTheMessageAndMark) {
     const RunResult r = b.Run();
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, kBanner + Scanning(2, "msg/a/") + Processing(2, 2) +
-                         "\r\n" + c.message + "\r\n" + kEnd);
+                         c.walked + "\r\n" + c.message + "\r\n" + kEnd);
     EXPECT_EQ(b.Log(), kBegin + LogRecord("!", c.message) + EndRecord(3));
+    EXPECT_FALSE(Exists(b.Path("FERRIT.JNL")));
     EXPECT_EQ(b.Get("a", 2), MsgBytes(Msg()));
     EXPECT_EQ(b.Get("a", 1), Mark(1));
     EXPECT_EQ(ListDir(b.Path("msg/a")),
@@ -833,7 +840,8 @@ TEST(FerritTest, DosPathsThroughDriveVariable) {
   EXPECT_EQ(r.out, kBanner + Scanning(1, "c:\\msg\\a\\") + Processing(2, 2) +
                        Progress(2) + kEnd);
   EXPECT_EQ(ListDir(b.Path("Spool")),
-            (std::vector<std::string>{"1.TXT", "1.WRK", "SEQUENCE.SEQ"}));
+            (std::vector<std::string>{"1.TXT", "1.WRK", "FERRIT.MID",
+                                      "SEQUENCE.SEQ"}));
   EXPECT_EQ(Word(b.Get("a", 1), 184), 2);
 }
 

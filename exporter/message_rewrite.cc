@@ -121,104 +121,25 @@ gw::StoredMessageHeader RewrittenHeader(const gw::StoredMessageHeader& h) {
   return r;
 }
 
-namespace {
-
-bool RewriteFailed(int err, const std::string& path, gw::Failure* failure) {
-  return gw::Fail(failure, kExitOutput,
-                  gw::ErrMessage(err, "Error writing output file " + path));
-}
-
-}  // namespace
-
-bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
-                  const RewrittenText& rewritten, std::string_view newsgroups,
-                  PendingRewrite* pending, gw::Failure* failure) {
-  int err = 0;
-  host::Close(message->file, &err);
-  const std::string beside =
-      message->directory + gw::DecimalText(message->number) + ".$$$";
+std::string RewrittenMessage(const gw::StoredMessageHeader& header,
+                             const RewrittenText& rewritten) {
   std::string bytes;
   bytes.reserve(gw::StoredMessageHeader::kEncodedLength +
                 rewritten.text.size() + rewritten.tail.size());
   header.EncodeTo(&bytes);
   bytes += rewritten.text;
   bytes += rewritten.tail;
-  host::File f;
-  if (!host::Open(beside, host::OpenMode::kTruncate, &f, &err) ||
-      !host::Write(&f, bytes, &err) || !host::Close(&f, &err)) {
-    int ignored = 0;
-    host::Close(&f, &ignored);
-    host::DeleteFile(beside, &ignored);
-    return RewriteFailed(err, message->path, failure);
-  }
-  pending->beside = beside;
-  pending->path = message->path;
-  pending->directory = message->directory;
-  pending->newsgroup = message->newsgroup;
-  pending->newsgroups = std::string(newsgroups);
-  pending->header = header;
-  pending->text = rewritten.text;
-  return true;
+  return bytes;
 }
 
-bool PutRewrites(std::vector<PendingRewrite>* pending,
-                 const CopyContext* copies, gw::Failure* failure) {
-  for (size_t k = 0; k < pending->size(); ++k) {
-    const PendingRewrite& r = (*pending)[k];
-    int err = 0;
-    if (!host::ReplaceFile(r.beside, r.path, &err)) {
-      const std::string path = r.path;
-      pending->erase(pending->begin(), pending->begin() + k);
-      DropRewrites(pending);
-      return RewriteFailed(err, path, failure);
-    }
-    if (copies != nullptr) {
-      CopyToAreas(*copies, r.newsgroup, r.newsgroups, r.header, r.text);
-    }
-  }
-  pending->clear();
-  return true;
-}
-
-bool MarkExported(ArticleOutput* out, std::vector<PendingRewrite>* pending,
-                  const CopyContext* copies, gw::Failure* failure) {
-  if (pending->empty()) return true;
-  if (!SyncOutput(out, failure)) {
-    DropRewrites(pending);
-    return false;
-  }
-  std::vector<std::string> dirs;
-  for (const PendingRewrite& r : *pending) {
-    if (std::find(dirs.begin(), dirs.end(), r.directory) == dirs.end()) {
-      dirs.push_back(r.directory);
-    }
-  }
-  int err = 0;
-  if (!host::SyncFileSystems(dirs, &err)) {
-    const std::string path = pending->front().path;
-    DropRewrites(pending);
-    return RewriteFailed(err, path, failure);
-  }
-  return PutRewrites(pending, copies, failure);
-}
-
-void DropRewrites(std::vector<PendingRewrite>* pending) {
-  for (const PendingRewrite& r : *pending) {
-    int ignored = 0;
-    host::DeleteFile(r.beside, &ignored);
-  }
-  pending->clear();
-}
-
-void CopyToAreas(const CopyContext& c, std::string_view current_newsgroup,
-                 std::string_view newsgroups,
-                 const gw::StoredMessageHeader& header, std::string_view text) {
+void PlanCopies(const CopyContext& c, std::string_view current_newsgroup,
+                std::string_view newsgroups,
+                const gw::StoredMessageHeader& header, std::string_view text,
+                std::vector<JournalRewrite>* copies) {
   gw::StoredMessageHeader copy = header;
   copy.reply_to = 0;
   copy.next_reply = 0;
   std::string bytes;
-  copy.EncodeTo(&bytes);
-  bytes += text;
   size_t start = 0;
   while (start <= newsgroups.size()) {
     size_t comma = newsgroups.find(',', start);
@@ -230,19 +151,17 @@ void CopyToAreas(const CopyContext& c, std::string_view current_newsgroup,
     if (k < 0) continue;
     AreaEntry& area = (*c.areas)[k];
     if (area.state == 0) LookAtArea(&area, c.log, c.last_file_count);
-    if (area.state <= 0 || area.state >= gw::kHighestMessageNumber) continue;
-    host::File f;
-    int number = 0;
-    const gw::CreateResult made =
-        gw::CreateMessage(area.directory, area.state + 1, 2, &f, &number);
-    if (made == gw::CreateResult::kAreaFull) continue;
-    area.state = static_cast<int16_t>(number);
-    if (made != gw::CreateResult::kCreated) continue;
-    int err = 0;
-    if (!host::Write(&f, bytes, &err) || !host::Close(&f, &err)) {
-      int ignored = 0;
-      host::Close(&f, &ignored);
-      host::DeleteFile(gw::MessageFileName(area.directory, number), &ignored);
+    // Each number tried is used up; the highest number ends the copies.
+    while (area.state > 0 && area.state < gw::kHighestMessageNumber) {
+      ++area.state;
+      std::string path = gw::NewMessageFileName(area.directory, area.state);
+      if (!host::FileMissing(path)) continue;
+      if (bytes.empty()) {
+        copy.EncodeTo(&bytes);
+        bytes += text;
+      }
+      copies->push_back({std::move(path), bytes});
+      break;
     }
   }
 }

@@ -22,11 +22,9 @@
 //   the tail: tear, origin and SEEN-BY lines without empty lines (gated
 //   messages, or with STRIPTEAR)
 //
-// The new content is written beside the message and put in its place in
-// one step, so the message is either as it was or completely rewritten.
-// The step is taken later, for many messages at once, once their articles
-// and their new content are on the disk: a message is never marked sent
-// while its article could still be lost.
+// The new content is written over the message in place once it and the
+// article are in the journal (exporter/export_journal.h), which also
+// finishes a rewrite cut short by a crash.
 //
 // When the article went to several newsgroups that have areas here, each
 // of the other areas gets a copy (without the tail, reply links cleared) as
@@ -41,7 +39,7 @@
 
 #include "common/gateway_log.h"
 #include "common/stored_message.h"
-#include "exporter/article_output.h"
+#include "exporter/export_journal.h"
 #include "exporter/export_message.h"
 #include "exporter/exporter_config.h"
 
@@ -87,52 +85,19 @@ struct CopyContext {
   int* last_file_count;  // the count of the most recent area scan
 };
 
-// Copies header (reply links cleared) and text into the area of every other
-// configured newsgroup of `newsgroups`.
-void CopyToAreas(const CopyContext& c, std::string_view current_newsgroup,
-                 std::string_view newsgroups,
-                 const gw::StoredMessageHeader& header, std::string_view text);
+// The copies of a message (header with reply links cleared, text) into the
+// area of every other configured newsgroup of `newsgroups`, each as the
+// area's next free number, appended to *copies.  The numbers are taken
+// from the areas' states at once, so copies made later in the run do not
+// take them again.
+void PlanCopies(const CopyContext& c, std::string_view current_newsgroup,
+                std::string_view newsgroups,
+                const gw::StoredMessageHeader& header, std::string_view text,
+                std::vector<JournalRewrite>* copies);
 
-// A rewritten message waiting to take the old one's place: its new
-// content is written beside it, as number + ".$$$".  It keeps what its
-// copies into other areas need (a message is at most MAXLENGTH long); they
-// are made once it is in place.
-struct PendingRewrite {
-  std::string beside;
-  std::string path;        // the message
-  std::string directory;   // its area's directory
-  std::string newsgroup;   // its area's newsgroup
-  std::string newsgroups;  // the article's
-  gw::StoredMessageHeader header;
-  std::string text;  // the rewritten text without the tail, for the copies
-};
-
-// Writes header, text and tail beside the message; the message's open file
-// is closed first.  A failure leaves the message as it was and is fatal
-// ("Error writing output file", exit 3).  `newsgroups` are the article's.
-bool WriteRewrite(ExportMessage* message, const gw::StoredMessageHeader& header,
-                  const RewrittenText& rewritten, std::string_view newsgroups,
-                  PendingRewrite* pending, gw::Failure* failure);
-
-// Puts each pending rewrite in its message's place, in order, then makes
-// its copies (when `copies` is not null), and empties the list.  The
-// rewrites must be on the disk already.  A failure leaves that message and
-// the later ones as they were (their rewrites deleted, no copies made) and
-// is fatal as above.
-bool PutRewrites(std::vector<PendingRewrite>* pending,
-                 const CopyContext* copies, gw::Failure* failure);
-
-// Has the articles written to `out` so far and the pending rewrites put on
-// the disk (one sync of the output, one of each file system that holds
-// rewrites), then puts the rewrites in place and makes their copies: a
-// message is marked sent only once its article survives a crash or power
-// cut, and copied only once it is marked.  A failure drops the rewrites
-// left and is fatal as above.
-bool MarkExported(ArticleOutput* out, std::vector<PendingRewrite>* pending,
-                  const CopyContext* copies, gw::Failure* failure);
-
-// Deletes the pending rewrites, leaving their messages as they were.
-void DropRewrites(std::vector<PendingRewrite>* pending);
+// The whole new content of a rewritten message: header, text, tail.
+std::string RewrittenMessage(const gw::StoredMessageHeader& header,
+                             const RewrittenText& rewritten);
 
 }  // namespace ferrit
 
