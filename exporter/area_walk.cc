@@ -100,9 +100,15 @@ bool FlushGroup(ExportRun* run, gw::Failure* failure) {
     host::IdentityOf(run->batch, &g.batch_id);
     g.batch_length = host::FileLength(&run->batch);
   }
+  int err = 0;
   if (!g.jobs.empty()) {
     g.sequence_path = SequenceFile(s);
     g.sequence = run->queue.sequence;
+    // The jobs' claims are on the disk before the journal names them.
+    if (!host::SyncFileSystems({s.ka9q_directory}, &err)) {
+      return OutputFailed(
+          err, "Error writing output file " + g.jobs[0].text_path, failure);
+    }
   }
   g.has_ids = run->conversion.last_id.tick >= 0;
   g.ids = run->conversion.last_id;

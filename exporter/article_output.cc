@@ -46,10 +46,20 @@ JournalJob PlanKa9qJob(const ExporterSettings& settings,
   if (queue->sequence == 0)
     queue->sequence = ReadSequence(SequenceFile(settings));
   JournalJob job;
+  int64_t size = 0;
   do {
     ++queue->sequence;
     job.text_path = dir + gw::DecimalText(queue->sequence) + ".TXT";
-  } while (host::FileSize(job.text_path) > 0);
+    size = host::FileSize(job.text_path);
+  } while (size > 0);
+  // The number is claimed with an empty text file, on the disk before the
+  // job is journaled: a job whose text file is gone later was taken by the
+  // mail client.  A failure shows when the text is written.
+  if (size < 0) {
+    host::File claim;
+    int err = 0;
+    host::Open(job.text_path, host::OpenMode::kCreateNew, &claim, &err);
+  }
   job.work_path = dir + gw::DecimalText(queue->sequence) + ".WRK";
   job.text = WithCrLf(a.header_block);
   job.text += WithCrLf(a.body);

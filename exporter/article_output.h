@@ -52,7 +52,8 @@ struct Ka9qQueue {
   int32_t sequence = 0;  // last job number used, 0 until read
 };
 
-// The job of one article in the spool directory, numbered on from *queue.
+// The job of one article in the spool directory, numbered on from *queue;
+// its number is claimed with an empty text file.
 JournalJob PlanKa9qJob(const ExporterSettings& settings,
                        const OutgoingArticle& a, Ka9qQueue* queue);
 

@@ -125,15 +125,24 @@ bool RecoverArticles(const ExportGroup& g, ApplyReport* report,
   return true;
 }
 
-// A copy into another area: made unless the file is there already (made
-// before a crash; another message that took the number meanwhile is left
-// alone).  Failures leave the copy out.
+// A copy into another area.  A file there already is this copy, whole or
+// cut short by a crash (the start of it), which is completed; a file that
+// is something else (another message took the number meanwhile) is left
+// alone.  Failures leave the copy out.
 void PlaceCopy(const JournalRewrite& c) {
-  if (!host::FileMissing(c.path)) return;
   int err = 0;
-  if (!WriteWhole(c.path, c.bytes, host::OpenMode::kCreateNew, &err)) {
-    int ignored = 0;
-    if (err != host::kErrFileExists) host::DeleteFile(c.path, &ignored);
+  host::OpenMode mode = host::OpenMode::kCreateNew;
+  if (!host::FileMissing(c.path)) {
+    std::string there;
+    if (!ReadWhole(c.path, c.bytes.size(), &there) || there == c.bytes ||
+        c.bytes.compare(0, there.size(), there) != 0) {
+      return;
+    }
+    mode = host::OpenMode::kWrite;
+  }
+  if (!WriteWhole(c.path, c.bytes, mode, &err) &&
+      mode == host::OpenMode::kCreateNew && err != host::kErrFileExists) {
+    host::DeleteFile(c.path, &err);
   }
 }
 
