@@ -72,6 +72,9 @@ struct ExporterSettings {
   std::string organization;            // ORGANIZATION, case kept
   bool has_organization = false;
   std::string out_file;    // OUTFILE, case kept
+  // The length of the log file before the last LOGFILE line wrote its
+  // "Begin version" record into it, -1 when it did not exist.
+  int64_t log_length_before = -1;
   std::string path_value;  // PATHALIAS, lower case (see path_mode)
   int path_mode = kPathFixed;
   std::string reply_banner = std::string(kDefaultReplyBanner);  // REPLYBANNER

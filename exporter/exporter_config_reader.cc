@@ -165,6 +165,7 @@ bool DoKeepSubject(ConfigContext* c, std::string_view) {
   return true;
 }
 bool DoLogFile(ConfigContext* c, std::string_view v) {
+  S(c).log_length_before = host::FileSize(gw::ConfigLowerText(v));
   gw::SetConfigLogName(v, c->log);
   return true;
 }

@@ -44,6 +44,33 @@ bool ReadFilter(const std::string& list_file,
   return true;
 }
 
+// A log kept in the batch would put its records among the articles: such a
+// configuration is refused, and the records it already wrote there are
+// taken out again.
+bool LogIsTheBatch(const gw::GatewayLog& log,
+                   const ferrit::ExporterSettings& s) {
+  host::FileStamp out, logged;
+  return !s.ka9q && !gw::LogIsNull(log) && host::StampFile(s.out_file, &out) &&
+         host::StampFile(log.log_name, &logged) && out.device == logged.device &&
+         out.inode == logged.inode;
+}
+
+[[noreturn]] void RefuseLogInBatch(gw::GatewayLog* log,
+                                   const ferrit::ExporterSettings& s) {
+  int err = 0;
+  if (s.log_length_before < 0) {
+    host::DeleteFile(s.out_file, &err);
+  } else {
+    host::File f;
+    if (host::Open(s.out_file, host::OpenMode::kReadWrite, &f, &err)) {
+      host::Truncate(&f, s.log_length_before, &err);
+    }
+  }
+  log->log_name = "NUL";
+  gw::FatalError(log, ferrit::kExitConfig,
+                 "LOGFILE and OUTFILE name the same file in " + s.config_name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +108,7 @@ int main(int argc, char** argv) {
   if (!ferrit::CompleteSettings(&s, &message)) {
     gw::FatalError(&log, ferrit::kExitConfig, message);
   }
+  if (LogIsTheBatch(log, s)) RefuseLogInBatch(&log, s);
   ferrit::SortTables(&config);
 
   run.config = &config;

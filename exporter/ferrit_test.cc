@@ -829,6 +829,72 @@ TEST(FerritTest, OutputThatCannotBeWrittenLeavesTheMessageAndMark) {
   }
 }
 
+TEST(FerritTest, LogInTheBatchIsRefused) {
+  for (const std::string& earlier :
+       {std::string(), std::string("#! rnews 2\na\n")}) {
+    Board b;
+    b.Config({"LOGFILE ./OUT.BAT"});
+    if (!earlier.empty()) WriteFile(b.Path("out.bat"), earlier);
+    b.Put("a", 2, Msg());
+    const RunResult r = b.Run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kBanner +
+                         "\r\nLOGFILE and OUTFILE name the same file in "
+                         "Ferrit.Cfg\r\n" +
+                         kEnd);
+    EXPECT_EQ(Exists(b.Path("out.bat")), !earlier.empty());
+    if (!earlier.empty()) {
+      EXPECT_EQ(b.Batch(), earlier);
+    }
+    EXPECT_EQ(b.Get("a", 2), MsgBytes(Msg()));
+  }
+}
+
+TEST(FerritTest, CutBatchIsRepairedBeforeTheRunAppends) {
+  Board b;
+  b.Config();
+  const std::string whole = "#! rnews 3\nab\n";
+  WriteFile(b.Path("out.bat"), whole + "#! rnews 90\nPath: x\n");
+  b.Put("a", 2, Msg());
+  const RunResult r = b.Run();
+  EXPECT_EQ(r.status, 0);
+  const std::string message =
+      "Removed 20 bytes after the last complete article of out.bat";
+  EXPECT_EQ(r.out, kBanner + Scanning(1, "msg/a/") + Processing(2, 2) + "\r\n" +
+                       message + "\r\n" + Progress(2) + kNoFilesBC + kEnd);
+  EXPECT_EQ(b.Log(), kBegin + LogRecord("!", message) +
+                         LogRecord(":", "1 message exported from comp.a") +
+                         EndRecord(0));
+  const std::vector<std::string> articles = Articles(b.Batch());
+  ASSERT_EQ(articles.size(), 2u);
+  EXPECT_EQ(articles[0], "ab\n");
+}
+
+// Other tools number messages up to 65535; such numbers cannot be marked.
+// The area is reported, and what lies below them goes out.
+TEST(FerritTest, MessagesNumberedAbove32767AreReported) {
+  Board b;
+  b.Config();
+  b.Put("a", 2, Msg());
+  b.Put("a", 65535, Msg());
+  const std::string report =
+      "Messages numbered above 32767 in msg/a/ cannot be exported";
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const RunResult r = b.Run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kBanner + report + "\r\n" + Scanning(run + 2, "msg/a/") +
+                         (run == 0 ? Processing(2, 2) + Progress(2) : "") +
+                         kNoFilesBC + kEnd);
+    EXPECT_EQ(Word(b.Get("a", 1), 184), 2);
+  }
+  EXPECT_EQ(Articles(b.Batch()).size(), 1u);
+  b.Put("a", 3, Msg());
+  EXPECT_EQ(b.Run().status, 0);
+  EXPECT_EQ(Articles(b.Batch()).size(), 2u);
+  EXPECT_EQ(Word(b.Get("a", 1), 184), 3);
+}
+
 TEST(FerritTest, DosPathsThroughDriveVariable) {
   Board b;
   b.groups = {"BEGIN_NEWSGROUPS", "comp.a C:\\MSG\\A", "END"};
