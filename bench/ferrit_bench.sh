@@ -84,7 +84,7 @@ run_baseline "$areas"
 bn=$best
 rm -rf "$work/run"
 
-printf '%d messages: ferrit %.3f s, baseline %.3f s, ratio %s (target <= 2)\n' \
+printf '%d messages: ferrit %.3f s, baseline %.3f s, ratio %s (target <= 3 on a disk, <= 2 on a RAM disk)\n' \
   "$nn" "$fn" "$bn" "$(ratio "$fn" "$bn")"
 printf 'cost per message: %s us at %d, %s us at %d, ratio %s (target <= 1.2)\n' \
   "$(per_item "$f2" "$n2")" "$n2" "$(per_item "$fn" "$nn")" "$nn" \
