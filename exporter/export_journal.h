@@ -65,7 +65,7 @@ namespace ferrit {
 
 inline constexpr std::string_view kJournalName = "FERRIT.JNL";
 // A group is written out once its entries take this many bytes.
-inline constexpr size_t kGroupBytes = 4 * 1024 * 1024;
+inline constexpr size_t kGroupBytes = 2 * 1024 * 1024;
 
 struct JournalRewrite {
   std::string path;
