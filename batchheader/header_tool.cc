@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/gateway_log.h"
 #include "common/host.h"
 #include "common/text.h"
 
@@ -16,9 +17,11 @@ namespace {
 constexpr std::string_view kAbsent = "\x01";
 
 void UnexpectedError(int err, std::string_view path, int* exit_code) {
-  host::ConsoleLine("Unexpected error " +
-                    gw::HexText(static_cast<uint32_t>(err)) +
-                    "H while processing " + std::string(path) + " - skipping!");
+  const std::string message =
+      "Unexpected error " + gw::HexText(static_cast<uint32_t>(err)) +
+      "H while processing " + std::string(path) + " - skipping!";
+  host::ConsoleLine(message);
+  gw::HintUnmappedDrive(message);
   *exit_code = kExitUnexpected;
 }
 
@@ -138,8 +141,10 @@ void RunCompressor(const HeaderToolSettings& s, const std::string& path,
   host::ConsoleLine();
   if (result < 0) {
     // The number is printed as a number field: sign, digits, one space.
-    host::ConsoleLine("Error " + gw::SignPaddedDecimal(result) + " " +
-                      " in executing '" + command + "'");
+    const std::string message = "Error " + gw::SignPaddedDecimal(result) + " " +
+                                " in executing '" + command + "'";
+    host::ConsoleLine(message);
+    gw::HintUnmappedDrive(message);
     *exit_code = kExitCompressor;
   } else if (result > 0) {
     host::ConsoleLine("Compression program returned error" +
@@ -208,31 +213,6 @@ FileOutcome TreatFile(const HeaderToolSettings& s, std::string_view name,
 
   if (!s.compress_command.empty()) RunCompressor(s, path, exit_code);
   return FileOutcome::kNext;
-}
-
-void WriteUsage() {
-  static constexpr std::string_view kUsage[] = {
-      "Usage: Hedrel -f[drive:][path]FILEMASK [-a] [-cCOMPRESS[_switches]]",
-      "Specify filemask (wildcards may be used) and optionally the drive "
-      "and/or",
-      "pathspecs after the -f switch",
-      "Use optional -a switch to ADD \"#! cunbatch\" header to files that do "
-      "not",
-      "already have it (default is to REMOVE header from files that DO have "
-      "it).",
-      "Use optional -c switch to shell to compression program after "
-      "adding/removing",
-      "header from each file.  This will cause processing in datestamp "
-      "order.  Use",
-      "underscore characters to replace spaces.  A typical invocation line "
-      "would be:",
-      "     HEDREL -fINFILE.DZ -cC:\\UTIL\\COMPRESS.EXE_-dfv",
-      "If -c switch is not used, program will not attempt to shell to the "
-      "compression",
-      "program.  If -c switch IS used, be sure to specify full drive and path",
-      "specification of compression program as shown in example above.",
-  };
-  for (std::string_view line : kUsage) host::ConsoleLine(line);
 }
 
 }  // namespace hedrel

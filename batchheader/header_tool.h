@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/program_help.h"
+
 namespace hedrel {
 
 inline constexpr std::string_view kHeaderLine = "#! cunbatch\n";
@@ -40,6 +42,29 @@ inline constexpr int kExitCompressor = 3;  // compression program failed
 inline constexpr int kExitNoSpaceBit = 4;  // or-ed in: a file lacked space
 // Another run holds the run lock.
 inline constexpr int kExitAlreadyRunning = 8;
+
+inline constexpr std::string_view kVersion = "0.6 BETA";
+// The usage text, shown when -f is missing or empty and for --help, before
+// the line naming the manual page.
+inline constexpr std::string_view kUsage[] = {
+    "Usage: Hedrel -f[drive:][path]FILEMASK [-a] [-cCOMPRESS[_switches]]",
+    "Specify filemask (wildcards may be used) and optionally the drive and/or",
+    "pathspecs after the -f switch",
+    "Use optional -a switch to ADD \"#! cunbatch\" header to files that do not",
+    "already have it (default is to REMOVE header from files that DO have it).",
+    "Use optional -c switch to shell to compression program after "
+    "adding/removing",
+    "header from each file.  This will cause processing in datestamp order.  "
+    "Use",
+    "underscore characters to replace spaces.  A typical invocation line would "
+    "be:",
+    "     HEDREL -fINFILE.DZ -cC:\\UTIL\\COMPRESS.EXE_-dfv",
+    "If -c switch is not used, program will not attempt to shell to the "
+    "compression",
+    "program.  If -c switch IS used, be sure to specify full drive and path",
+    "specification of compression program as shown in example above.",
+};
+inline constexpr gw::ProgramHelp kHelp = {"hedrel", kVersion, kUsage};
 
 // Settings from the command line and what follows from the file mask.
 struct HeaderToolSettings {
@@ -87,9 +112,6 @@ enum class FileOutcome {
 // taken as sufficient and a copy that runs out of it fails as a write error.
 FileOutcome TreatFile(const HeaderToolSettings& s, std::string_view name,
                       FreeSpaceFn free_space, int* exit_code);
-
-// Writes the usage text on the console.
-void WriteUsage();
 
 }  // namespace hedrel
 

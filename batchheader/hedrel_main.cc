@@ -9,6 +9,7 @@
 #include "common/file_list.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
+#include "common/program_help.h"
 #include "common/run_lock.h"
 #include "common/text.h"
 
@@ -31,15 +32,17 @@ bool TreatFiles(const hedrel::HeaderToolSettings& settings,
 }  // namespace
 
 int main(int argc, char** argv) {
+  gw::AnswerHelpOrVersion(argc, argv, hedrel::kHelp);
   // Hedrel reports on the console only: its log is the null device.
   gw::GatewayLog log;
   log.keeps_log = false;
-  host::ConsoleLine("Hedrel version 0.6 BETA for use with Pallamar");
+  host::ConsoleLine("Hedrel version " + std::string(hedrel::kVersion) +
+                    " for use with Pallamar");
   host::ConsoleLine();
 
   hedrel::HeaderToolSettings settings;
   if (!hedrel::ReadSwitches(host::CommandTail(argc, argv), &settings)) {
-    hedrel::WriteUsage();
+    gw::WriteUsage(hedrel::kHelp);
     log.exit_code = hedrel::kExitUsage;
     gw::EndProgram(&log);
   }
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
       &log, list,
       "No files matching pattern found in " + settings.dir_prefix)) {
     case gw::CommandListing::kBadPath:
+      gw::HintUnmappedDrive(settings.file_mask);
       log.exit_code = hedrel::kExitUsage;
       gw::EndProgram(&log);
     case gw::CommandListing::kNothingFound:

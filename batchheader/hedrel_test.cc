@@ -40,6 +40,7 @@ TEST(HedrelTest, UsageWhenNoFileMask) {
       "compression",
       "program.  If -c switch IS used, be sure to specify full drive and path",
       "specification of compression program as shown in example above.",
+      "See the manual page: man hedrel",
   });
   const std::vector<std::vector<std::string>> cases = {
       {}, {"-f"}, {"-a", "-c/bin/true"}, {"x-fA.DZ"}};

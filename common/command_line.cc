@@ -30,6 +30,15 @@ std::string ValueAt(std::string_view line, int p) {
   return std::string(line.substr(begin, end - begin));
 }
 
+// A file name of the command line as the DOS programs took it: upper-cased,
+// except that a Linux path keeps its case.
+std::string FileNameAsTaken(std::string_view name) {
+  if (name.starts_with('/') && name.find('/', 1) != std::string_view::npos) {
+    return std::string(name);
+  }
+  return UpperCase(name);
+}
+
 }  // namespace
 
 bool IsSwitchWord(std::string_view word) {
@@ -40,15 +49,15 @@ bool IsSwitchWord(std::string_view word) {
 }
 
 CommandWords SplitCommandLine(std::string_view command_tail) {
-  const std::string line = Trim(UpperCase(command_tail));
+  const std::string line = Trim(command_tail);
   CommandWords words;
   const int count = WordCount(line);
   for (int n = 1; n <= count; ++n) {
     std::string word = Word(line, n);
     if (IsSwitchWord(word)) {
-      words.switches.push_back(std::move(word));
+      words.switches.push_back(UpperCase(word));
     } else if (words.file_name.empty()) {
-      words.file_name = std::move(word);
+      words.file_name = FileNameAsTaken(word);
     }
   }
   return words;
@@ -62,11 +71,7 @@ const std::string* SwitchWord(const CommandWords& words, char letter) {
 }
 
 std::string CommandLineName(std::string_view command_tail) {
-  const std::string name = TrimRight(TrimLeft(command_tail));
-  if (name.starts_with('/') && name.find('/', 1) != std::string::npos) {
-    return name;
-  }
-  return UpperCase(name);
+  return FileNameAsTaken(TrimRight(TrimLeft(command_tail)));
 }
 
 std::string FindSwitch(std::string_view line, char letter,

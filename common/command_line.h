@@ -15,6 +15,8 @@
 // A switch is a word beginning with "-" or "/".  On this host a word that
 // begins with "/" and holds another "/" is a Linux path, not a switch:
 // "/etc/fido/pallamar.cfg" names a file, while "/I" and "-I" stay switches.
+// A Linux path keeps its case, as typed, so messages name the file that is
+// read.
 // The switch lookup below keeps reading "/X" followed by its value as a
 // switch, since values such as the net/node of "/A250/12" hold a "/".
 //
@@ -47,7 +49,7 @@ bool IsSwitchWord(std::string_view word);
 // The words of a command line (as typed) of Pallamar or Ferrit.
 struct CommandWords {
   std::string file_name;              // leftmost word not a switch; or ""
-  std::vector<std::string> switches;  // the switch words, left to right
+  std::vector<std::string> switches;  // the switch words, upper-cased
 };
 CommandWords SplitCommandLine(std::string_view command_tail);
 

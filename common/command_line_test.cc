@@ -42,8 +42,9 @@ TEST(CommandLineTest, WordsAndWholeLineName) {
       {"first.cfg second.cfg", "FIRST.CFG", "", "", "FIRST.CFG SECOND.CFG"},
       {"-i x.cfg /Ia", "X.CFG", "-I|/IA", "-I", "-I X.CFG /IA"},
       {"/q -", "", "/Q|-", "", "/Q -"},
-      {"/etc/gate/p.cfg /I", "/ETC/GATE/P.CFG", "/I", "/I",
+      {"/etc/gate/p.cfg /I", "/etc/gate/p.cfg", "/I", "/I",
        "/etc/gate/p.cfg /I"},
+      {"-fList /Etc/P.Cfg", "/Etc/P.Cfg", "-FLIST", "", "-FLIST /ETC/P.CFG"},
       {" c:\\gate\\q.cfg", "C:\\GATE\\Q.CFG", "", "", "C:\\GATE\\Q.CFG"},
       {"a\tb -x", "A\tB", "-X", "", "A\tB -X"},
   };

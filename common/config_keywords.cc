@@ -35,6 +35,7 @@ void EndConfigNotOpened(GatewayLog* log, int exit_code,
                         std::string_view message) {
   host::ConsoleLine();
   host::ConsoleLine(message);
+  HintUnmappedDrive(message);
   log->exit_code = static_cast<int16_t>(exit_code);
   EndProgram(log);
 }

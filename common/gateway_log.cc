@@ -46,6 +46,7 @@ void LogLine(GatewayLog* log) {
   if (!host::Open(log->log_name, host::OpenMode::kAppend, &f, &err)) {
     host::ConsoleLine("Error while attempting to open log file " +
                       log->log_name);
+    HintUnmappedDrive(log->log_name);
     return;
   }
   if (!host::Write(&f, record, &err)) {
@@ -60,6 +61,7 @@ void LogLine(GatewayLog* log) {
 
 void Report(GatewayLog* log) {
   host::ConsoleLine(log->message);
+  if (log->flag == "!") HintUnmappedDrive(log->message);
   if (!LogIsNull(*log)) LogLine(log);
 }
 
@@ -117,6 +119,11 @@ void FinishProgram(GatewayLog* log) {
 }
 
 void LeaveProgram(int exit_code) { host::Exit(exit_code); }
+
+void HintUnmappedDrive(std::string_view text) {
+  const std::string hint = host::UnmappedDriveHint(text);
+  if (!hint.empty()) host::ConsoleLine(hint);
+}
 
 std::string ErrMessage(int err, std::string_view text) {
   return "(Err =" + SignPaddedDecimal(err) + ") " + std::string(text);

@@ -59,6 +59,8 @@ void SetLogName(GatewayLog* log, std::string_view name);
 // A log that cannot be opened or written is reported on the console only.
 void LogLine(GatewayLog* log);
 // Writes the message as a console line, then logs it unless the log is NUL.
+// An error (flag "!") naming a path on a drive that is not mapped is
+// followed on the console by the hint line (HintUnmappedDrive).
 void Report(GatewayLog* log);
 // Sets the flag to "!" and reports.
 void ReportError(GatewayLog* log);
@@ -83,6 +85,12 @@ void ReportFatal(GatewayLog* log, int exit_code, std::string_view message);
 // of the closing sequences, and on its own the end of a run stopped before
 // its log is known that must leave no record in any log.
 [[noreturn]] void LeaveProgram(int exit_code);
+
+// After a failure told on the console: the hint line of
+// host::UnmappedDriveHint when `text` names a path that does not exist on a
+// drive that is not mapped (once per drive and run); nothing otherwise.  The
+// hint goes to the console only.
+void HintUnmappedDrive(std::string_view text);
 
 // "(Err = 53) " + text: the number with one leading space, none after it.
 // For example ErrMessage(53, "Can't open input file X").

@@ -69,13 +69,18 @@ int ErrorForPath(int e, const std::string& path) {
 
 namespace {
 
-// The directory a drive letter stands for.
-std::string DriveRoot(char letter) {
+// The value of DOSDRIVE_X for drive letter X, "" when it is unset.
+std::string DriveVariable(char letter) {
   std::string var = "DOSDRIVE_";
   var.push_back(gw::AsciiUpper(letter));
   const char* v = std::getenv(var.c_str());
-  if (v == nullptr || *v == '\0') return "/";
-  return v;
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+// The directory a drive letter stands for.
+std::string DriveRoot(char letter) {
+  std::string root = DriveVariable(letter);
+  return root.empty() ? "/" : root;
 }
 
 }  // namespace
@@ -206,5 +211,70 @@ std::string internal::HostPathNoting(std::string_view path, PathNote* note) {
 bool IsNullDevice(std::string_view path) {
   return gw::EqualsIgnoreCase(internal::UserLastComponent(path), "nul");
 }
+
+bool IsDosPath(std::string_view path) {
+  return internal::HasDrive(path) ||
+         path.find('\\') != std::string_view::npos ||
+         path.find('/') == std::string_view::npos;
+}
+
+namespace {
+
+// Drives whose hint has been given in this run, bit 0 for A:.
+uint32_t hinted_drives = 0;
+
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// True when the user path exists; a name with wildcards exists when its
+// directory does.
+bool PathExists(std::string_view path) {
+  struct stat st;
+  if (HasWildcard(internal::UserLastComponent(path))) {
+    return internal::HostIsDir(HostPath(internal::UserDirPart(path)));
+  }
+  return lstat(HostPath(path).c_str(), &st) == 0;
+}
+
+// The drive-named path beginning at `at` in `text`, up to the next blank.
+std::string_view PathAt(std::string_view text, size_t at) {
+  size_t end = text.find_first_of(" \t", at);
+  if (end == std::string_view::npos) end = text.size();
+  return text.substr(at, end - at);
+}
+
+}  // namespace
+
+std::string UnmappedDriveHint(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i + 1] != ':' || !gw::IsAsciiLetter(text[i])) continue;
+    // A drive begins a word: "file C:\X", "'C:\UTIL\ARC.EXE a'".
+    if (i > 0 && std::string_view(" \t'\"(").find(text[i - 1]) ==
+                     std::string_view::npos) {
+      continue;
+    }
+    const char letter = gw::AsciiUpper(text[i]);
+    const uint32_t bit = uint32_t{1} << (letter - 'A');
+    if ((hinted_drives & bit) != 0) continue;
+    if (!DriveVariable(letter).empty()) continue;
+    std::string_view path = PathAt(text, i);
+    if (PathExists(path)) continue;
+    // "...file C:\X.CFG?": the sentence mark is not part of the name.
+    const size_t last = path.find_last_not_of("?!.,;:)'\"");
+    if (last != std::string_view::npos && last + 1 < path.size() &&
+        PathExists(path.substr(0, last + 1))) {
+      continue;
+    }
+    hinted_drives |= bit;
+    const std::string drive = std::string(1, letter) + ":";
+    return "(drive " + drive + " is not mapped: set DOSDRIVE_" +
+           std::string(1, letter) + " to the directory that stands for " +
+           drive + ")";
+  }
+  return "";
+}
+
+void internal::ForgetDriveHints() { hinted_drives = 0; }
 
 }  // namespace host

@@ -14,6 +14,10 @@
 //   * "NUL" in any case, alone or as the last component, is the null device:
 //     reads are empty, writes vanish, and "dir\NUL" opens exactly when "dir"
 //     exists.
+//
+// A DOS configuration run without its drives mapped reads every "C:\..." as
+// "/...", where nothing is found.  The first failure that names such a path
+// is followed by one hint line (UnmappedDriveHint), once per drive and run.
 #ifndef COMMON_HOST_PATHS_H_
 #define COMMON_HOST_PATHS_H_
 
@@ -44,6 +48,20 @@ std::string DirectoryPart(std::string_view path);
 std::string HostPath(std::string_view path);
 // True when the last component of the path is the null device.
 bool IsNullDevice(std::string_view path);
+// True when the path is written the DOS way: it begins with a drive, holds a
+// "\", or holds no "/" at all.  "/srv/bbs/msg/" and "msg/a1/" are Linux
+// paths.
+bool IsDosPath(std::string_view path);
+
+// For the text of a failure: when it names a path "X:..." (a word beginning
+// with a drive letter and ":") that does not exist, on a drive without
+// DOSDRIVE_X, the line
+//   (drive X: is not mapped: set DOSDRIVE_X to the directory that stands for
+//   X:)
+// the first time for that drive in the run; "" otherwise.  A name whose last
+// component holds wildcards exists when its directory does; sentence marks
+// after the name (as in "...file C:\X.CFG?") are not taken as part of it.
+std::string UnmappedDriveHint(std::string_view text);
 
 // Helpers of the host layer's own files.
 namespace internal {
@@ -71,6 +89,8 @@ struct PathNote {
 };
 // HostPath, also telling what it learnt of the last component.
 std::string HostPathNoting(std::string_view path, PathNote* note);
+// Forgets which drives have had their hint (for tests).
+void ForgetDriveHints();
 // The error number of a failed operation (errno `e`) on host path `path`:
 // a missing name is "file not found" in an existing directory, "path not
 // found" otherwise.

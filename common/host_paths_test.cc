@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "common/host.h"
 #include "common/test_support.h"
 
@@ -34,6 +37,63 @@ TEST(HostPathTest, DirectoryPartsAndTrailingSeparators) {
   EXPECT_EQ("C:\\OUT", WithoutTrailingSeparator("C:\\OUT\\"));
   EXPECT_EQ("/out", WithoutTrailingSeparator("/out"));
   EXPECT_EQ("", WithoutTrailingSeparator("/"));
+}
+
+TEST(HostPathTest, DosAndLinuxPaths) {
+  for (const char* dos : {"C:\\MSG\\A1\\", "c:msg/", "msg\\a1\\", "a1", ""}) {
+    EXPECT_TRUE(IsDosPath(dos)) << dos;
+  }
+  for (const char* linux_path : {"/srv/bbs/msg/", "msg/a1/"}) {
+    EXPECT_FALSE(IsDosPath(linux_path)) << linux_path;
+  }
+}
+
+TEST(HostPathTest, UnmappedDriveHint) {
+  TempDir t;
+  MakeDirs(t / "GATE");
+  setenv("DOSDRIVE_E", t.path.c_str(), 1);
+  for (const char* unset : {"DOSDRIVE_C", "DOSDRIVE_D", "DOSDRIVE_F",
+                            "DOSDRIVE_G", "DOSDRIVE_H", "DOSDRIVE_J"}) {
+    unsetenv(unset);
+  }
+  const std::string tmp = t.path;  // exists, so "C:" + tmp exists too
+  struct {
+    std::string text;
+    char drive;  // the drive hinted at, 0 for none
+  } cases[] = {
+      {"Error while attempting to open log file c:\\gate\\gate.log", 'C'},
+      {"(Err = 53 ) Unable to open configuration file D:\\GATE\\P.CFG - "
+       "no action taken!",
+       'D'},
+      {"Error -254  in executing 'J:\\UTIL\\ARC.EXE a x'", 'J'},
+      // A drive mapped: its paths are the sysop's own business.
+      {"Can't open file E:\\NOWHERE\\1.MSG", 0},
+      // The path exists on the unmapped drive, which stands for "/".
+      {"Can't open input file C:" + tmp, 0},
+      {"Too many newsgroups in config file C:" + tmp + "?", 0},
+      {"Invalid filespec given in config file: F:" + tmp + "/*.*", 0},
+      {"Invalid filespec given in config file: F:" + tmp + "/no/*.*", 'F'},
+      // A letter and ":" inside a word name no drive.
+      {"Bad line: xyz:\\nothing", 0},
+      {"Unrecognized statement in x: G:\\NOTHING", 'G'},
+      {"Nothing here", 0},
+  };
+  for (const auto& c : cases) {
+    internal::ForgetDriveHints();
+    const std::string want =
+        c.drive == 0
+            ? ""
+            : std::string("(drive ") + c.drive +
+                  ": is not mapped: set DOSDRIVE_" + c.drive +
+                  " to the directory that stands for " + c.drive + ":)";
+    EXPECT_EQ(want, UnmappedDriveHint(c.text)) << c.text;
+  }
+  // Once per drive and run.
+  internal::ForgetDriveHints();
+  EXPECT_NE("", UnmappedDriveHint("file H:\\A"));
+  EXPECT_EQ("", UnmappedDriveHint("file h:\\B"));
+  EXPECT_NE("", UnmappedDriveHint("file D:\\A"));
+  unsetenv("DOSDRIVE_E");
 }
 
 TEST(HostPathTest, DrivesAndCase) {

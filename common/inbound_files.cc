@@ -6,12 +6,12 @@
 namespace gw {
 namespace {
 
-constexpr std::string_view kBadPattern =
-    "Invalid filespec given in config file";
-
-InboundListing BadPattern(GatewayLog* log) {
+// The INFILES value follows the message, so the sysop sees what was read.
+InboundListing BadPattern(GatewayLog* log, std::string_view in_files) {
+  std::string message = "Invalid filespec given in config file";
+  if (!in_files.empty()) message += ": " + std::string(in_files);
   host::ConsoleLine();
-  ReportError(log, kBadPattern);
+  ReportError(log, message);
   return InboundListing::kBadPattern;
 }
 
@@ -21,12 +21,12 @@ InboundListing ListInboundFiles(GatewayLog* log, std::string_view in_files,
                                 int max_files, InboundFiles* files) {
   files->directory = host::DirectoryPart(in_files);
   files->names.clear();
-  if (in_files.empty()) return BadPattern(log);
+  if (in_files.empty()) return BadPattern(log, in_files);
   FileList inbound = ListFiles(in_files, ListOrder::kOldestFirst, max_files);
   InboundListing listing = InboundListing::kListed;
   switch (inbound.result) {
     case ListResult::kNoDirectory:
-      return BadPattern(log);
+      return BadPattern(log, in_files);
     case ListResult::kNothingFound:
       host::ConsoleLine();
       Report(log, "#", "No batched newsgroup files found");

@@ -3,10 +3,10 @@
 //
 // How the listing ends decides the start of the run: no INFILES, or a
 // pattern whose directory does not exist, is fatal ("Invalid filespec given
-// in config file"); no file ends the run normally ("No batched newsgroup
-// files found", flag "#"); an unexpected failure is reported and the run
-// goes on with the files found.  The listing tells each of these; the
-// program sets its exit code for them.
+// in config file", then ": " and the pattern when there is one); no file
+// ends the run normally ("No batched newsgroup files found", flag "#"); an
+// unexpected failure is reported and the run goes on with the files found.  The
+// listing tells each of these; the program sets its exit code for them.
 #ifndef COMMON_INBOUND_FILES_H_
 #define COMMON_INBOUND_FILES_H_
 

@@ -89,12 +89,18 @@ std::string BuiltProgram(const std::string& program) {
 RunResult RunBuilt(const std::string& program,
                    const std::vector<std::string>& args, const std::string& cwd,
                    const std::vector<std::string>& env) {
+  return RunCommand(BuiltProgram(program), args, cwd, env);
+}
+
+RunResult RunCommand(const std::string& bin,
+                     const std::vector<std::string>& args,
+                     const std::string& cwd,
+                     const std::vector<std::string>& env) {
   RunResult r;
   // Runs may overlap (from several threads of one test).
   static std::atomic<int> runs{0};
   std::string out_path = cwd + "/.stdout." + std::to_string(getpid()) + "." +
                          std::to_string(runs++);
-  std::string bin = BuiltProgram(program);
   std::vector<std::string> argv_s;
   argv_s.push_back(bin);
   for (const auto& a : args) argv_s.push_back(a);

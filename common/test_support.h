@@ -54,6 +54,12 @@ RunResult RunBuilt(const std::string& program,
                    const std::vector<std::string>& args, const std::string& cwd,
                    const std::vector<std::string>& env = {});
 
+// The same for the program at `path`.
+RunResult RunCommand(const std::string& path,
+                     const std::vector<std::string>& args,
+                     const std::string& cwd,
+                     const std::vector<std::string>& env = {});
+
 // The path of build/bin/<program>.
 std::string BuiltProgram(const std::string& program);
 

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/program_help.h"
+
 namespace ferrit {
 
 inline constexpr std::string_view kVersion = "0.81";
@@ -40,6 +42,14 @@ inline constexpr std::string_view kProgramName = "Pallamar Ferrit";
 // kProgramName + " MS-DOS v" + kVersion.
 inline constexpr std::string_view kBanner = "Pallamar Ferrit MS-DOS v0.81";
 inline constexpr std::string_view kDefaultConfigName = "Ferrit.Cfg";
+// What --help tells, before the line naming the manual page.
+inline constexpr std::string_view kUsage[] = {
+    "Usage: ferrit [CONFIGFILE] [-FLISTFILE]",
+    "Exports the new messages of the echomail areas as news or mail, as",
+    "CONFIGFILE (default Ferrit.Cfg) says.",
+    "  -FLISTFILE  export only the newsgroups LISTFILE names, one a line",
+};
+inline constexpr gw::ProgramHelp kHelp = {"ferrit", kVersion, kUsage};
 inline constexpr std::string_view kDefaultReplyBanner =
     "In article %m dated %d, %f wrote:";
 inline constexpr int kDefaultMaxLength = 12288;

@@ -20,7 +20,7 @@ TEST(ExporterConfigTest, CommandLine) {
       {"first.cfg second.cfg", "FIRST.CFG", ""},
       {"-fa -fb", "Ferrit.Cfg", "A"},
       {"/Flist.txt x.cfg -q", "X.CFG", "LIST.TXT"},
-      {"/tmp/a.cfg", "/TMP/A.CFG", ""},
+      {"/tmp/a.cfg", "/tmp/a.cfg", ""},
       {"-F", "Ferrit.Cfg", ""},
   };
   for (const auto& c : cases) {

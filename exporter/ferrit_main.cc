@@ -74,6 +74,7 @@ bool LogIsTheBatch(const gw::GatewayLog& log,
 }  // namespace
 
 int main(int argc, char** argv) {
+  gw::AnswerHelpOrVersion(argc, argv, ferrit::kHelp);
   gw::GatewayLog log;
   log.program_tag = std::string(ferrit::kProgramTag);
   log.version = std::string(ferrit::kVersion);

@@ -1068,6 +1068,11 @@ TEST(FerritTest, MissingConfiguration) {
                            "\r\n(Err = 53) Unable to open configuration file "
                            "MY.CFG\r\n" +
                            kEnd);
+  // A Linux path is shown as typed.
+  const std::string path = b.Path("No/Such.Cfg");
+  EXPECT_EQ(b.Run({path}).out,
+            kBanner + "\r\n(Err = 76) Unable to open configuration file " +
+                path + "\r\n" + kEnd);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ bool PackFlaggedBatch(gw::GatewayLog* log, const PackerSettings& s,
   if (code < 0) {
     gw::ReportError(log,
                     "Error" + gw::DecimalText(code) + " in calling compressor");
+    gw::HintUnmappedDrive(s.compressor);
   } else {
     gw::ReportError(log, "Compression program returned error" +
                              gw::SignPaddedDecimal(code));

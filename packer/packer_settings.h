@@ -23,12 +23,24 @@
 
 #include "common/file_list.h"
 #include "common/gateway_log.h"
+#include "common/program_help.h"
 
 namespace satchet {
 
 inline constexpr std::string_view kVersion = "0.8 BETA";
 inline constexpr std::string_view kProgramTag = "SATCHET";
 inline constexpr std::string_view kDefaultBatchMask = "*.UUT";
+// What --help tells (and a run without arguments after its message),
+// before the line naming the manual page.
+inline constexpr std::string_view kUsage[] = {
+    "Usage: satchet -OOUTBOUND -PCOMPRESSOR[_switches] -ANET/NODE",
+    "               [-MNETMAIL] [-FMASK] [-LLOGFILE] [-SMONTHNAMES]",
+    "Adds each downlink batch (MASK, default *.UUT) in OUTBOUND to the",
+    "downlink's mail archive with COMPRESSOR (full path, \"_\" for a space)",
+    "and attaches the archive: by flow file, or by a file-attach message in",
+    "NETMAIL.",
+};
+inline constexpr gw::ProgramHelp kHelp = {"satchet", kVersion, kUsage};
 
 // Exit codes; the last failure of a run decides the code.  Beside the
 // command line, an unexpected search result and a failed compressor: a batch

@@ -7,15 +7,19 @@
 #include "common/file_list.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
+#include "common/program_help.h"
 #include "common/run_lock.h"
 #include "packer/pack_batch.h"
 #include "packer/packer_settings.h"
 
 namespace {
 
-// Satchet's fatal end: the error, exit code 1, the closing sequence.
-[[noreturn]] void Fail(gw::GatewayLog* log, std::string_view message) {
+// Satchet's fatal end: the error (followed by the usage text when asked
+// for), exit code 1, the closing sequence.
+[[noreturn]] void Fail(gw::GatewayLog* log, std::string_view message,
+                       bool with_usage = false) {
   gw::ReportError(log, message);
+  if (with_usage) gw::WriteUsage(satchet::kHelp);
   log->exit_code = satchet::kExitCommandLine;
   gw::EndProgram(log);
 }
@@ -35,6 +39,7 @@ void WriteBanner() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  gw::AnswerHelpOrVersion(argc, argv, satchet::kHelp);
   gw::GatewayLog log;
   log.program_tag = std::string(satchet::kProgramTag);
   log.version = std::string(satchet::kVersion);
@@ -42,14 +47,15 @@ int main(int argc, char** argv) {
 
   satchet::PackerSettings s;
   std::string failure;
-  switch (satchet::ReadSettings(&log, host::CommandTail(argc, argv), &s,
-                                &failure)) {
+  const std::string tail = host::CommandTail(argc, argv);
+  switch (satchet::ReadSettings(&log, tail, &s, &failure)) {
     case satchet::SettingsResult::kRead:
       break;
     case satchet::SettingsResult::kBadMonthString:
       gw::LeaveProgram(satchet::kExitCommandLine);
     case satchet::SettingsResult::kFailed:
-      Fail(&log, failure);
+      // Started without arguments: how to call it, after what is missing.
+      Fail(&log, failure, /*with_usage=*/tail.empty());
   }
   gw::HoldRunLock(&log, "Satchet", s.outbound_dir, satchet::kExitAlreadyRunning,
                   satchet::kExitCommandLine);
@@ -59,6 +65,7 @@ int main(int argc, char** argv) {
   switch (gw::TellCommandListing(&log, batches,
                                  "Nothing to pack in " + s.outbound_dir)) {
     case gw::CommandListing::kBadPath:
+      gw::HintUnmappedDrive(s.outbound_dir);
       log.exit_code = satchet::kExitCommandLine;
       gw::EndProgram(&log);
     case gw::CommandListing::kNothingFound:

@@ -104,6 +104,39 @@ TEST(SatchetTest, StartupFailures) {
   }
 }
 
+// Started without arguments, satchet tells how to call it (what --help
+// tells) after what is missing.
+TEST(SatchetTest, UsageWhenStartedWithoutArguments) {
+  TempDir dir;
+  const RunResult r = RunBuilt("satchet", {}, dir.path);
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(
+      kBanner +
+          std::string("Outbound directory not given on command line\r\n") +
+          RunBuilt("satchet", {"--help"}, dir.path).out + "\r\n\r\n",
+      r.out);
+}
+
+// A DOS path on a drive without DOSDRIVE_X: the first failure that concerns
+// it is followed by the hint, once; the log that cannot be opened is told of
+// at every record.
+TEST(SatchetTest, UnmappedDriveIsHintedOnce) {
+  TempDir dir;
+  const RunResult r = RunBuilt(
+      "satchet",
+      {"-OC:\\FIDO\\OUT", "-P/bin/true", "-A250/17", "-LC:\\GATE\\GATE.LOG"},
+      dir.path, {"DOSDRIVE_C="});
+  const std::string no_log =
+      "Error while attempting to open log file C:\\GATE\\GATE.LOG\r\n";
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(kBanner + no_log +
+                "(drive C: is not mapped: set DOSDRIVE_C to the directory "
+                "that stands for C:)\r\n" +
+                "Invalid Path given in command line\r\n" + no_log + "\r\n\r\n" +
+                no_log,
+            r.out);
+}
+
 TEST(SatchetTest, BadMonthStringLeavesNoLog) {
   Area a;
   WriteFile(a.Out("00FA0005.UUT"), "x");

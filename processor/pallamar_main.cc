@@ -44,6 +44,7 @@ void WarnIfNoAlias(gw::GatewayLog* log, const pallamar::ProcessorSettings& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  gw::AnswerHelpOrVersion(argc, argv, pallamar::kHelp);
   gw::GatewayLog log;
   log.program_tag = std::string(pallamar::kProgramTag);
   log.version = std::string(pallamar::kVersion);

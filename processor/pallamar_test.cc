@@ -526,6 +526,25 @@ TEST(PallamarTest, ConfigurationFileFromCommandLine) {
   EXPECT_NE(std::string::npos,
             named.out.find("configuration file MY.CFG - no action taken!"));
 
+  // A Linux path is shown as typed; on a drive that is not mapped, the
+  // first failure naming a path is followed by a hint.
+  const struct {
+    std::string name;
+    std::string shown;
+  } names[] = {
+      {b.dir / "No/Such.Cfg", b.dir / "No/Such.Cfg - no action taken!\r\n"},
+      {"C:\\Gate\\Pallamar.Cfg",
+       "C:\\GATE\\PALLAMAR.CFG - no action taken!\r\n(drive C: is not "
+       "mapped: set DOSDRIVE_C to the directory that stands for C:)\r\n"},
+  };
+  for (const auto& n : names) {
+    const RunResult r = b.Run({n.name}, {"DOSDRIVE_C="});
+    EXPECT_EQ(4, r.status);
+    EXPECT_EQ(kBanner + "\r\n(Err = 76 ) Unable to open configuration file " +
+                  n.shown + kEnd,
+              r.out);
+  }
+
   // The leftmost name is used; the host finds it whatever its case.
   WriteFile(b.dir / "other.cfg", DosLines({"LOGFILE log", "INFILES in/*.*"}));
   const RunResult r = b.Run({"-q", "other.cfg", "second.cfg"});
@@ -546,10 +565,13 @@ TEST(PallamarTest, AbsoluteConfigurationPathAndSwitch) {
 TEST(PallamarTest, BadInboundPattern) {
   struct Case {
     std::vector<std::string> config;
+    std::string message;  // the pattern follows when there is one
   } cases[] = {
-      {{"INFILES nodir/*.*"}},
-      {{"INFILES C:\\NODIR\\*.*"}},
-      {{}},
+      {{"INFILES nodir/*.*"},
+       "Invalid filespec given in config file: nodir/*.*"},
+      {{"INFILES C:\\NODIR\\*.*"},
+       "Invalid filespec given in config file: C:\\NODIR\\*.*"},
+      {{}, "Invalid filespec given in config file"},
   };
   for (const Case& c : cases) {
     Board b;
@@ -558,10 +580,8 @@ TEST(PallamarTest, BadInboundPattern) {
     WriteFile(b.dir / "Pallamar.Cfg", DosLines(lines));
     const RunResult r = b.Run({}, {"DOSDRIVE_C=" + b.dir.path});
     EXPECT_EQ(2, r.status);
-    EXPECT_EQ(kBanner + "\r\nInvalid filespec given in config file\r\n" + kEnd,
-              r.out);
-    EXPECT_EQ(LogRecord("+", "Begin version 0.86") +
-                  LogRecord("!", "Invalid filespec given in config file") +
+    EXPECT_EQ(kBanner + "\r\n" + c.message + "\r\n" + kEnd, r.out);
+    EXPECT_EQ(LogRecord("+", "Begin version 0.86") + LogRecord("!", c.message) +
                   LogRecord("+", "End (2)"),
               b.Log());
   }

@@ -15,12 +15,21 @@
 #include <string_view>
 
 #include "common/fido_address.h"
+#include "common/program_help.h"
 
 namespace pallamar {
 
 inline constexpr std::string_view kVersion = "0.86";
 inline constexpr std::string_view kProgramTag = "PALLAMAR";
 inline constexpr std::string_view kDefaultConfigName = "Pallamar.Cfg";
+// What --help tells, before the line naming the manual page.
+inline constexpr std::string_view kUsage[] = {
+    "Usage: pallamar [CONFIGFILE] [-I]",
+    "Passes the inbound rnews batches on to the outbound batches of the",
+    "FidoNet downlinks, as CONFIGFILE (default Pallamar.Cfg) says.",
+    "  -I  pass on articles whose Path begins with the own path name",
+};
+inline constexpr gw::ProgramHelp kHelp = {"pallamar", kVersion, kUsage};
 
 // Exit codes; the last one set wins, 0 when nothing failed.
 inline constexpr int kExitNothingToDo = 1;  // no inbound file

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/host_paths.h"
 #include "common/stored_message.h"
 #include "common/text.h"
 #include "tosser/outside_text.h"
@@ -57,6 +58,13 @@ size_t TrimmedLength(std::string_view s) {
   size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
   return n;
+}
+
+// A message path as quellin's messages show it: a DOS path wholly
+// upper-cased, a Linux path as it is (upper-cased, it would name a file
+// that does not exist).
+std::string ShownPath(const std::string& path) {
+  return host::IsDosPath(path) ? gw::UpperCase(path) : path;
 }
 
 void Prepare(MessageSet* set, size_t targets) {
@@ -131,10 +139,9 @@ bool StartMessages(WriteContext* w, const TosserArticle& article,
             std::string(kProgramName) + " MS-DOS v" + std::string(kVersion),
             w->log->month_string, &err)) {
           case gw::HighWaterMarkResult::kOpenFailed:
-            return gw::Fail(
-                failure, kExitInput,
-                gw::ErrMessage(
-                    err, "Can't open file " + gw::UpperCase(dir + "1.MSG")));
+            return gw::Fail(failure, kExitInput,
+                            gw::ErrMessage(err, "Can't open file " +
+                                                    ShownPath(dir + "1.MSG")));
           case gw::HighWaterMarkResult::kWriteFailed:
             return WriteFailed(failure, err);
           default:
@@ -156,7 +163,8 @@ bool StartMessages(WriteContext* w, const TosserArticle& article,
       set->unsynced_dirs.push_back(dir);
     }
     if (w->settings->verbose) {
-      host::ConsoleLine("            Tossing message to " + set->names[k]);
+      host::ConsoleLine("            Tossing message to " +
+                        ShownPath(set->names[k]));
     }
     set->open[k] = 1;
     ++set->open_count;

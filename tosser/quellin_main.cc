@@ -40,6 +40,7 @@ void WarnIfNoAlias(gw::GatewayLog* log, const quellin::TosserSettings& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  gw::AnswerHelpOrVersion(argc, argv, quellin::kHelp);
   gw::GatewayLog log;
   log.program_tag = std::string(quellin::kProgramTag);
   log.version = std::string(quellin::kVersion);

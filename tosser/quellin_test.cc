@@ -285,7 +285,7 @@ TEST(QuellinTest, MailWithKludgeLinesAndRecipients) {
     const RunResult r = b.Run();
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/m\r\n" + kIndent +
-                  "Tossing message to net\\1.MSG\r\n" +
+                  "Tossing message to NET\\1.MSG\r\n" +
                   "Deleting inbound file: in/m\r\n" + kFinished,
               r.out);
     Message m;
@@ -387,13 +387,13 @@ TEST(QuellinTest, DuplicatesBadMessagesAndDiscards) {
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/b\r\n" +
                   "Newsgroups: comp.foo (Len = 47)\r\n" + kDuplicate + kIndent +
-                  "Tossing message to bad\\2.MSG\r\n" +
+                  "Tossing message to BAD\\2.MSG\r\n" +
                   "Newsgroups: comp.foo (Len = 50)\r\n" + kIndent +
                   "Tossing message to msg/foo/2.MSG\r\n" +
                   "Newsgroups: comp.foo (Len = 42)\r\n" + kDuplicate + kIndent +
-                  "Tossing message to bad\\3.MSG\r\n" +
+                  "Tossing message to BAD\\3.MSG\r\n" +
                   "Newsgroups: alt.none (Len = 42)\r\n" + kIndent +
-                  "Tossing message to bad\\4.MSG\r\n" +
+                  "Tossing message to BAD\\4.MSG\r\n" +
                   "Deleting inbound file: in/b\r\n" + kFinished,
               r.out);
     EXPECT_EQ(kBegin + LogRecord(":", "Processing inbound file: in/b") +
@@ -517,7 +517,7 @@ TEST(QuellinTest, StartUpFailures) {
       {{"INFILES gone/*.*"},
        true,
        2,
-       "\r\nInvalid filespec given in config file\r\n"},
+       "\r\nInvalid filespec given in config file: gone/*.*\r\n"},
       {{"ALIAS x"}, true, 2, "\r\nInvalid filespec given in config file\r\n"},
   };
   for (const Case& c : cases) {
@@ -537,6 +537,26 @@ TEST(QuellinTest, StartUpFailures) {
     EXPECT_EQ(kBanner + warn + c.console + kEnd, r.out);
     EXPECT_EQ(c.inbound, b.Has("in/b"));
   }
+}
+
+// A DOS configuration run without its drive mapped: the first failure that
+// names a path on the drive is followed by the hint, once.
+TEST(QuellinTest, UnmappedDriveIsHintedOnce) {
+  Board b;
+  WriteFile(b.dir / "Quellin.Cfg",
+            DosLines({"LOGFILE c:\\gate\\gate.log", "ALIAS x",
+                      "INFILES C:\\SPOOL\\TOSS\\*.*"}));
+  const RunResult r = b.Run({"DOSDRIVE_C="});
+  const std::string no_log =
+      "Error while attempting to open log file c:\\gate\\gate.log\r\n";
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ(kBanner + no_log +
+                "(drive C: is not mapped: set DOSDRIVE_C to the directory "
+                "that stands for C:)\r\n" +
+                "\r\nInvalid filespec given in config file: "
+                "C:\\SPOOL\\TOSS\\*.*\r\n" +
+                no_log + kEnd + no_log,
+            r.out);
 }
 
 TEST(QuellinTest, MissingAreaDirectoryAndAreasSharingADirectory) {
@@ -573,7 +593,7 @@ TEST(QuellinTest, DosPathsThroughTheDriveVariable) {
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(kBanner + "\r\nProcessing inbound file: C:\\INBOUND\\b\r\n" +
                 "Newsgroups: comp.foo (Len = 24)\r\n" + kIndent +
-                "Tossing message to c:\\areas\\foo\\2.MSG\r\n" +
+                "Tossing message to C:\\AREAS\\FOO\\2.MSG\r\n" +
                 "Deleting inbound file: C:\\INBOUND\\b\r\n" + kFinished,
             r.out);
   EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/fido_address.h"
+#include "common/program_help.h"
 
 namespace quellin {
 
@@ -44,6 +45,13 @@ inline constexpr int kExitAlreadyRunning = 7;
 
 inline constexpr std::string_view kProgramName = "Pallamar Quellin";
 inline constexpr std::string_view kDefaultConfigName = "Quellin.Cfg";
+// What --help tells, before the line naming the manual page.
+inline constexpr std::string_view kUsage[] = {
+    "Usage: quellin [CONFIGFILE]",
+    "Tosses the inbound news batches and mail files into the message areas",
+    "of the board, as CONFIGFILE (default Quellin.Cfg) says.",
+};
+inline constexpr gw::ProgramHelp kHelp = {"quellin", kVersion, kUsage};
 inline constexpr int kMaxKludgeLines = 10;
 // Widths of the FidoNet user names written into a message header.
 inline constexpr size_t kFidoNameLength = 35;

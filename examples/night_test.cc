@@ -1,0 +1,171 @@
+// Runs of the night's job, examples/gateway-night: on the sample board with
+// the built programs, and with stand-ins that end with chosen statuses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+
+namespace testing_support {
+namespace {
+
+const std::string kExamples = GATEWAY_EXAMPLES_DIR;
+const std::string kNight = kExamples + "/gateway-night";
+
+// Runs the night's job with `args`, its error output joined to its output.
+RunResult RunNight(const std::vector<std::string>& args, const std::string& cwd,
+                   const std::vector<std::string>& env) {
+  std::vector<std::string> sh = {"-c", "exec \"$0\" \"$@\" 2>&1", kNight};
+  sh.insert(sh.end(), args.begin(), args.end());
+  return RunCommand("/bin/sh", sh, cwd, env);
+}
+
+TEST(NightTest, QuietNightPrintsNothingAndEndsWithZero) {
+  TempDir board;
+  for (const char* dir :
+       {"GATE", "SPOOL/IN", "SPOOL/TOSS", "SPOOL/OUT", "FIDO/AREAS/CLANG",
+        "FIDO/AREAS/MSDOS", "FIDO/AREAS/TEST", "FIDO/MAIL", "FIDO/BAD",
+        "FIDO/OUT", "FIDO/OUT.001", "FIDO/NETMAIL", "FIDO/othernet.003"}) {
+    MakeDirs(board / dir);
+  }
+  for (const char* f :
+       {"Quellin.Cfg", "Ferrit.Cfg", "Pallamar.Cfg", "night.conf"}) {
+    WriteFile(board / ("GATE/" + std::string(f)),
+              ReadFile(kExamples + "/" + f));
+  }
+  const RunResult r =
+      RunNight({board / "GATE/night.conf"}, board.path,
+               {"DOSDRIVE_C=" + board.path, "PATH=" + BuiltProgram("") + ":" +
+                                                std::string(getenv("PATH"))});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.out);
+  const auto rec = MaskedLogRecord;
+  EXPECT_EQ(rec("QUELLIN", "+", "Begin version 0.83") +
+                rec("QUELLIN", "#", "No batched newsgroup files found") +
+                rec("QUELLIN", "+", "End (1)") +
+                rec("FERRIT", "+", "Begin version 0.81") +
+                rec("FERRIT", "+", "End (0)") +
+                rec("PALLAMAR", "+", "Begin version 0.86") +
+                rec("PALLAMAR", "#", "No batched newsgroup files found") +
+                rec("PALLAMAR", "+", "End (1)") +
+                rec("SATCHET", "+", "Begin version 0.8 BETA") +
+                rec("SATCHET", "#", "Nothing to pack in C:\\FIDO\\OUT\\") +
+                rec("SATCHET", "+", "End (0)") +
+                rec("SATCHET", "+", "Begin version 0.8 BETA") +
+                rec("SATCHET", "#", "Nothing to pack in C:\\FIDO\\OUT.001\\") +
+                rec("SATCHET", "+", "End (0)"),
+            MaskLogDates(ReadFile(board / "GATE/gate.log")));
+}
+
+// Stand-ins for the five programs: each records its command line in
+// `calls`, writes one console line and ends with the status that the
+// environment variable <name>_status gives (0 when unset).
+struct StandIns {
+  TempDir dir;
+  StandIns() {
+    MakeDirs(dir / "bin");
+    for (const char* name :
+         {"quellin", "ferrit", "pallamar", "satchet", "hedrel"}) {
+      WriteScript(dir / ("bin/" + std::string(name)),
+                  std::string("echo \"") + name + " $*\" >>../calls\n" +
+                      "printf '" + name + " console\\r\\n'\n" + "exit ${" +
+                      name + "_status:-0}\n");
+    }
+    MakeDirs(dir / "gate");
+    WriteFile(dir / "gate/night.conf", "BIN_DIR=" + dir.path + "/bin\n" +
+                                           "QUELLIN=q.cfg\n"
+                                           "SATCHET='-OA -PB\n"
+                                           "-OC'\n"
+                                           "HEDREL='-fC:\\X\\*.UUT -a'\n");
+  }
+};
+
+TEST(NightTest, ExitStatusesDecideTheNight) {
+  const std::string all =
+      "quellin q.cfg\nferrit \npallamar \nsatchet -OA -PB\nsatchet -OC\n"
+      "hedrel -fC:\\X\\*.UUT -a\n";
+  // What the night shows of a program that warned or failed.
+  const auto told = [](const std::string& name, int status,
+                       const std::string& how) {
+    return name + " console\ngateway-night: " + name + " ended with status " +
+           std::to_string(status) + " (" + how + ")\n";
+  };
+  const std::string stops = "gateway-night: the night stops after ";
+  struct Case {
+    std::vector<std::string> statuses;  // "quellin_status=1", ...
+    int night;
+    std::string calls;  // the programs run, up to and with the last one
+    std::string out;
+  } cases[] = {
+      {{}, 0, all, ""},
+      // Nothing to do is an ordinary night.
+      {{"quellin_status=1", "pallamar_status=1"}, 0, all, ""},
+      // Warnings: the night goes on and ends with 1.
+      {{"pallamar_status=3"}, 1, all, told("pallamar", 3, "warned")},
+      {{"quellin_status=3", "hedrel_status=6"},
+       1,
+       all,
+       told("quellin", 3, "warned") + told("hedrel", 6, "warned")},
+      {{"satchet_status=4"},
+       1,
+       all,
+       told("satchet", 4, "warned") + told("satchet", 4, "warned")},
+      // A failure stops the night.
+      {{"ferrit_status=2"},
+       2,
+       "quellin q.cfg\nferrit \n",
+       told("ferrit", 2, "failed") + stops + "ferrit\n"},
+      {{"quellin_status=4"},
+       2,
+       "quellin q.cfg\n",
+       told("quellin", 4, "failed") + stops + "quellin\n"},
+      {{"satchet_status=1"},
+       2,
+       "quellin q.cfg\nferrit \npallamar \nsatchet -OA -PB\n",
+       told("satchet", 1, "failed") + stops + "satchet\n"},
+      {{"hedrel_status=1"},
+       2,
+       all,
+       told("hedrel", 1, "failed") + stops + "hedrel\n"},
+      {{"pallamar_status=127"},
+       2,
+       "quellin q.cfg\nferrit \npallamar \n",
+       told("pallamar", 127, "failed") + stops + "pallamar\n"},
+      // Another night still running: stop quietly.
+      {{"quellin_status=7"}, 75, "quellin q.cfg\n", ""},
+      {{"ferrit_status=5"}, 75, "quellin q.cfg\nferrit \n", ""},
+      {{"pallamar_status=7"}, 75, "quellin q.cfg\nferrit \npallamar \n", ""},
+      {{"satchet_status=6"},
+       75,
+       "quellin q.cfg\nferrit \npallamar \nsatchet -OA -PB\n",
+       ""},
+      {{"pallamar_status=3", "hedrel_status=8"},
+       75,
+       all,
+       told("pallamar", 3, "warned")},
+  };
+  for (const Case& c : cases) {
+    StandIns s;
+    const RunResult r = RunNight({"night.conf"}, s.dir / "gate", c.statuses);
+    const std::string label = c.statuses.empty() ? "" : c.statuses[0];
+    EXPECT_EQ(c.night, r.status) << label;
+    EXPECT_EQ(c.calls, ReadFile(s.dir / "calls")) << label;
+    EXPECT_EQ(c.out, r.out) << label;
+  }
+}
+
+TEST(NightTest, WrongUsage) {
+  StandIns s;
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"-v"}, {"missing.conf"}, {"night.conf", "more"}};
+  for (const auto& args : cases) {
+    const RunResult r = RunNight(args, s.dir / "gate", {});
+    EXPECT_EQ(64, r.status) << args.size();
+    EXPECT_FALSE(Exists(s.dir / "calls"));
+  }
+}
+
+}  // namespace
+}  // namespace testing_support
