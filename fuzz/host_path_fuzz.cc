@@ -1,5 +1,6 @@
 // The host layer's path mapping over any user path: the host path holds no
-// DOS separator, and the wildcard match takes any pattern and name.
+// DOS separator, and the wildcard match takes any pattern and name.  The
+// hint for an unmapped drive reads any failure text.
 #include <cstdlib>
 #include <string>
 
@@ -30,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::SeparatorFor(path);
   host::EndsWithSeparator(path);
   host::IsNullDevice(path);
+  host::IsDosPath(path);
+  const std::string hint = host::UnmappedDriveHint(path);
+  fuzz::FuzzCheck(hint.empty() || hint.starts_with("(drive "),
+                  "the hint is one line of its own form");
+  host::internal::ForgetDriveHints();
 
   const std::string_view name = fields[1];
   host::WildcardMatch(path, name);
