@@ -1,12 +1,16 @@
 // Runs of the night's job, examples/gateway-night: on the sample board with
 // the built programs, and with stand-ins that end with chosen statuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "common/test_support.h"
+#include "common/text.h"
 
 namespace testing_support {
 namespace {
@@ -22,23 +26,34 @@ RunResult RunNight(const std::vector<std::string>& args, const std::string& cwd,
   return RunCommand("/bin/sh", sh, cwd, env);
 }
 
-TEST(NightTest, QuietNightPrintsNothingAndEndsWithZero) {
+// The sample board of examples/ on drive C: with nothing to do, run by the
+// night's job with the built programs.
+struct QuietBoard {
   TempDir board;
-  for (const char* dir :
-       {"GATE", "SPOOL/IN", "SPOOL/TOSS", "SPOOL/OUT", "FIDO/AREAS/CLANG",
-        "FIDO/AREAS/MSDOS", "FIDO/AREAS/TEST", "FIDO/MAIL", "FIDO/BAD",
-        "FIDO/OUT", "FIDO/OUT.001", "FIDO/NETMAIL", "FIDO/othernet.003"}) {
-    MakeDirs(board / dir);
+  QuietBoard() {
+    for (const char* dir :
+         {"GATE", "SPOOL/IN", "SPOOL/TOSS", "SPOOL/OUT", "FIDO/AREAS/CLANG",
+          "FIDO/AREAS/MSDOS", "FIDO/AREAS/TEST", "FIDO/MAIL", "FIDO/BAD",
+          "FIDO/OUT", "FIDO/OUT.001", "FIDO/NETMAIL", "FIDO/othernet.003"}) {
+      MakeDirs(board / dir);
+    }
+    for (const char* f :
+         {"Quellin.Cfg", "Ferrit.Cfg", "Pallamar.Cfg", "night.conf"}) {
+      WriteFile(board / ("GATE/" + std::string(f)),
+                ReadFile(kExamples + "/" + f));
+    }
   }
-  for (const char* f :
-       {"Quellin.Cfg", "Ferrit.Cfg", "Pallamar.Cfg", "night.conf"}) {
-    WriteFile(board / ("GATE/" + std::string(f)),
-              ReadFile(kExamples + "/" + f));
+  RunResult Night() {
+    return RunNight({board / "GATE/night.conf"}, board.path,
+                    {"DOSDRIVE_C=" + board.path,
+                     "PATH=" + BuiltProgram("") + ":" + getenv("PATH")});
   }
-  const RunResult r =
-      RunNight({board / "GATE/night.conf"}, board.path,
-               {"DOSDRIVE_C=" + board.path, "PATH=" + BuiltProgram("") + ":" +
-                                                std::string(getenv("PATH"))});
+  std::string Log() { return MaskLogDates(ReadFile(board / "GATE/gate.log")); }
+};
+
+TEST(NightTest, QuietNightPrintsNothingAndEndsWithZero) {
+  QuietBoard b;
+  const RunResult r = b.Night();
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("", r.out);
   const auto rec = MaskedLogRecord;
@@ -56,12 +71,42 @@ TEST(NightTest, QuietNightPrintsNothingAndEndsWithZero) {
                 rec("SATCHET", "+", "Begin version 0.8 BETA") +
                 rec("SATCHET", "#", "Nothing to pack in C:\\FIDO\\OUT.001\\") +
                 rec("SATCHET", "+", "End (0)"),
-            MaskLogDates(ReadFile(board / "GATE/gate.log")));
+            b.Log());
+}
+
+// Another night still at work holds a program's run lock: the night stops
+// there, quietly, with 75.
+TEST(NightTest, AnotherNightStillRunningStopsQuietly) {
+  const struct {
+    const char* lock;   // held while the night runs
+    const char* tag;    // the program that finds it taken
+    const char* after;  // a program that must not have run
+  } cases[] = {
+      {"GATE/.quellin.lock", "QUELLIN", "FERRIT"},
+      {"FIDO/OUT/.satchet.lock", "SATCHET", "OUT.001"},
+  };
+  for (const auto& c : cases) {
+    QuietBoard b;
+    const int fd = open((b.board / c.lock).c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_EQ(0, flock(fd, LOCK_EX));
+    const RunResult r = b.Night();
+    close(fd);
+    EXPECT_EQ(75, r.status) << c.lock;
+    EXPECT_EQ("", r.out) << c.lock;
+    const std::string log = b.Log();
+    const std::string program =
+        std::string(1, c.tag[0]) + gw::LowerCase(c.tag + 1);
+    EXPECT_NE(
+        std::string::npos,
+        log.find(MaskedLogRecord(c.tag, "!", program + " is already running")))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find(c.after)) << log;
+  }
 }
 
 // Stand-ins for the five programs: each records its command line in
-// `calls`, writes one console line and ends with the status that the
-// environment variable <name>_status gives (0 when unset).
+// `calls`, writes one console line (<name>_says, or "<name> console") and
+// ends with the status that <name>_status gives (0 when unset).
 struct StandIns {
   TempDir dir;
   StandIns() {
@@ -70,8 +115,8 @@ struct StandIns {
          {"quellin", "ferrit", "pallamar", "satchet", "hedrel"}) {
       WriteScript(dir / ("bin/" + std::string(name)),
                   std::string("echo \"") + name + " $*\" >>../calls\n" +
-                      "printf '" + name + " console\\r\\n'\n" + "exit ${" +
-                      name + "_status:-0}\n");
+                      "printf '%s\\r\\n' \"${" + name + "_says:-" + name +
+                      " console}\"\n" + "exit ${" + name + "_status:-0}\n");
     }
     MakeDirs(dir / "gate");
     WriteFile(dir / "gate/night.conf", "BIN_DIR=" + dir.path + "/bin\n" +
@@ -137,7 +182,9 @@ TEST(NightTest, ExitStatusesDecideTheNight) {
       {{"quellin_status=7"}, 75, "quellin q.cfg\n", ""},
       {{"ferrit_status=5"}, 75, "quellin q.cfg\nferrit \n", ""},
       {{"pallamar_status=7"}, 75, "quellin q.cfg\nferrit \npallamar \n", ""},
-      {{"satchet_status=6"},
+      // Satchet's 4 with its line is another run; without, batches that
+      // wait for the next run (above).
+      {{"satchet_status=4", "satchet_says=Satchet is already running"},
        75,
        "quellin q.cfg\nferrit \npallamar \nsatchet -OA -PB\n",
        ""},
@@ -154,6 +201,21 @@ TEST(NightTest, ExitStatusesDecideTheNight) {
     EXPECT_EQ(c.calls, ReadFile(s.dir / "calls")) << label;
     EXPECT_EQ(c.out, r.out) << label;
   }
+}
+
+// -v shows every program's console as it runs, between the night's lines.
+TEST(NightTest, VerboseShowsEveryProgram) {
+  StandIns s;
+  const RunResult r =
+      RunNight({"-v", "night.conf"}, s.dir / "gate", {"ferrit_status=2"});
+  EXPECT_EQ(2, r.status);
+  EXPECT_EQ(
+      "=== gateway-night: quellin q.cfg\nquellin console\r\n"
+      "=== gateway-night: quellin ended with status 0 (done)\n"
+      "=== gateway-night: ferrit \nferrit console\r\n"
+      "=== gateway-night: ferrit ended with status 2 (failed)\n"
+      "gateway-night: the night stops after ferrit\n",
+      r.out);
 }
 
 TEST(NightTest, WrongUsage) {
