@@ -19,6 +19,7 @@ void ResetArticle(ArticleReader* r) {
   r->in_body = false;
   r->have_header = false;
   r->cr_lines = false;
+  r->oversized = false;
   r->remaining = 0;
   r->owed = 0;
   r->header_bytes = 0;
@@ -59,26 +60,32 @@ std::string ReaderError(int err, std::string_view text, std::string_view name) {
   return message;
 }
 
+// True when `more` bytes of header text still fit into the store; when
+// they do not, the article is oversized and nothing more of its header is
+// kept.
+bool HeaderRoom(ArticleReader* r, size_t more) {
+  if (!r->oversized && more <= kMaxHeaderBytes - r->header_bytes) return true;
+  r->oversized = true;
+  return false;
+}
+
 // Starts a new header line: the previous one stays stored as it is.
-bool StartHeader(ArticleReader* r, std::string_view line, std::string* err) {
+void StartHeader(ArticleReader* r, std::string_view line) {
   HeaderStore& h = r->headers;
+  if (h.count >= kMaxHeaderLines) r->oversized = true;
+  if (!HeaderRoom(r, line.size())) return;
   ++h.count;
   if (h.count > h.capacity) {
     if (r->log != nullptr) {
       ReportError(r->log, "Excessive header lines-check config (HEADERLINES)");
       ReportError(r->log, "Attempting to increase header storage area");
     }
-    if (h.capacity + kHeaderLinesGrowth > kMaxHeaderLines) {
-      *err = ReaderError(host::kErrOutOfMemory,
-                         "Too many header lines in msg in", r->file_name);
-      return false;
-    }
     h.capacity += kHeaderLinesGrowth;
   }
   if (int(h.lines.size()) < h.count) h.lines.resize(size_t(h.count));
   h.lines[size_t(h.count - 1)].assign(line.data(), line.size());
+  r->header_bytes += line.size();
   r->have_header = true;
-  return true;
 }
 
 // Appends a continuation line to the header line being assembled, one
@@ -89,6 +96,7 @@ void ContinueHeader(ArticleReader* r, std::string_view line) {
   while (i < line.size() && static_cast<unsigned char>(line[i]) < 33) ++i;
   if (!r->have_header || i == line.size()) return;
   line.remove_prefix(i);
+  if (!HeaderRoom(r, line.size() + 1)) return;
   std::string& header = r->headers.lines[size_t(r->headers.count - 1)];
   header.push_back(' ');
   header.append(line.data(), line.size());
@@ -106,6 +114,11 @@ void ReportDropped(ArticleReader* r) {
 }
 
 }  // namespace
+
+std::string OversizedHeaderMessage(std::string_view file_name) {
+  return "Oversized article header in " + std::string(file_name) +
+         " - passed over";
+}
 
 bool IsBatchLine(std::string_view line) {
   return StartsWithIgnoreCase(line, kBatchLinePrefix);
@@ -286,6 +299,7 @@ void EndHeaders(ArticleReader* r, BatchEvent* event) {
   r->owed = std::max<int64_t>(given, 0);
   event->kind = BatchEventKind::kEndOfHeaders;
   event->remaining = given;
+  event->oversized = r->oversized;
   if (r->remaining <= 0) r->in_article = false;
 }
 
@@ -302,11 +316,9 @@ PhaseEnd HeaderPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
       return PhaseEnd::kFailed;
     }
     r->remaining -= length + 1;
-    if (length > int64_t(kMaxHeaderBytes)) {
-      *err = ReaderError(host::kErrOutOfMemory,
-                         "Too many header lines in msg in", r->file_name);
-      return PhaseEnd::kFailed;
-    }
+    // A line longer than the store can hold is not kept (ReadCappedLine
+    // has cut it).
+    if (length > int64_t(kMaxHeaderBytes)) r->oversized = true;
     if (!line.empty() && length == int64_t(line.size()) &&
         line.back() == '\r') {
       r->cr_lines = true;
@@ -322,16 +334,12 @@ PhaseEnd HeaderPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
       EndHeaders(r, event);
       return PhaseEnd::kEvent;
     }
-    if (static_cast<unsigned char>(line[0]) < 33) {
+    if (r->oversized) {
+      // Read and counted, not kept.
+    } else if (static_cast<unsigned char>(line[0]) < 33) {
       ContinueHeader(r, line);
     } else {
-      if (!StartHeader(r, line, err)) return PhaseEnd::kFailed;
-      r->header_bytes += line.size();
-    }
-    if (r->header_bytes > kMaxHeaderBytes) {
-      *err = ReaderError(host::kErrOutOfMemory,
-                         "Too many header lines in msg in", r->file_name);
-      return PhaseEnd::kFailed;
+      StartHeader(r, line);
     }
     if (r->remaining <= 0) {  // dropped: no empty line
       ReportDropped(r);
@@ -361,6 +369,7 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
   event->owed = 0;
   event->mail = false;
   event->cut_short = false;
+  event->oversized = false;
   while (r->in_article) {
     PhaseEnd end =
         r->in_body ? BodyPhase(r, event, err) : HeaderPhase(r, event, err);

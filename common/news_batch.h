@@ -38,12 +38,15 @@
 // The header store keeps one article's header lines.  Its capacity is the
 // HEADERLINES setting; when an article has more header lines the store grows
 // by 10 lines (with two warnings) and keeps the larger capacity for the rest
-// of the run.  It never grows past kMaxHeaderLines lines or kMaxHeaderBytes
-// bytes of text (nor is a longer raw header line assembled), so hostile input
-// cannot exhaust memory: the article reader then fails with "Too many header
-// lines in msg in".  Lines skipped while searching for a batch line are never
-// held beyond their first kMaxBatchLineBytes bytes, which are all a batch
-// line's length is read from.
+// of the run.  It never holds more than kMaxHeaderLines lines or
+// kMaxHeaderBytes bytes of text (nor is a longer raw header line assembled),
+// so hostile input cannot exhaust memory.  An article whose header passes
+// either bound is oversized: the store keeps the lines that fit, the rest of
+// its header is read and counted but not kept, and its end of headers says
+// so; the caller passes it over, and the reader goes on with its body and
+// the articles after it.  Lines skipped while searching for a batch line are
+// never held beyond their first kMaxBatchLineBytes bytes, which are all a
+// batch line's length is read from.
 //
 // Mail.  A reader given a mail pattern also recognizes a mail file: a line
 // met while searching for a batch line that begins with the pattern
@@ -77,11 +80,15 @@ inline constexpr int kDefaultHeaderLines = 40;
 inline constexpr int kHeaderLinesGrowth = 10;
 // Upper bounds of the header store.
 inline constexpr int kMaxHeaderLines = 32767;
-inline constexpr size_t kMaxHeaderBytes = 16 * 1024 * 1024;
+inline constexpr size_t kMaxHeaderBytes = 1024 * 1024;
 inline constexpr size_t kMaxBatchLineBytes = 64 * 1024;
 // Reported after the format error of an article whose lines end in CR.
 inline constexpr std::string_view kCrLinesHint =
     "Lines end in CR LF-check config (KILLCR)";
+
+// What is reported (flag "!") of an article passed over because its header
+// is oversized, in the inbound file `file_name`.
+std::string OversizedHeaderMessage(std::string_view file_name);
 
 // True when the first 9 bytes of `line`, lower-cased, are "#! rnews ".
 bool IsBatchLine(std::string_view line);
@@ -122,6 +129,9 @@ struct BatchEvent {
   // never more than the file can still deliver (see NextEvent); use it for
   // the new length.  kBodyLine: what is still announced after this line.
   int64_t remaining = 0;
+  // kEndOfHeaders: the header passed the bounds of the header store, which
+  // holds only the lines that fitted; the article is to be passed over.
+  bool oversized = false;
   // kBodyLine: the line without its line feed, and the same bytes followed by
   // the line feed (write line_lf to pass the line on).  Valid until the next
   // call on the reader.  When `partial`, this is only a piece of a line whose
@@ -153,6 +163,7 @@ struct ArticleReader {
   bool in_body = false;      // the empty line after the headers has been read
   bool have_header = false;  // a header line has been started
   bool cr_lines = false;     // a line of the header ended in CR
+  bool oversized = false;    // the header passed the store's bounds
   int64_t remaining = 0;     // announced length minus bytes consumed
   int64_t owed = 0;          // bytes still owed to the length given out
   size_t header_bytes = 0;   // text held in the store for this article
@@ -185,8 +196,7 @@ bool OpenArticleReader(ArticleReader* r, std::string_view path,
 // Returns the next event in *event.  After kEndOfBatch the file is closed and
 // further calls return kEndOfBatch again.  On a fatal failure returns false
 // with *err set to the complete message for the caller's fatal error:
-// "(Err = n) Error reading input file " + file_name, or "(Err = 7) Too many
-// header lines in msg in" + file_name.
+// "(Err = n) Error reading input file " + file_name.
 //
 // Side effects, through r->log: the two "!" warnings "Excessive header
 // lines-check config (HEADERLINES)" and "Attempting to increase header

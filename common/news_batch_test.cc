@@ -72,6 +72,12 @@ BatchRun ReadBatch(const std::string& dir, const std::string& path,
         run.events += "S" + std::to_string(ev.length) + "\n";
         break;
       case BatchEventKind::kEndOfHeaders:
+        if (ev.oversized) {
+          // The lines kept are told by their count.
+          run.events += "O" + std::to_string(ev.remaining) + " " +
+                        std::to_string(r.headers.count) + "\n";
+          break;
+        }
         run.events += "H" + std::to_string(ev.remaining);
         for (int i = 0; i < r.headers.count; ++i) {
           run.events += "[" + r.headers.lines[size_t(i)] + "]";
@@ -249,33 +255,40 @@ TEST(NewsBatchTest, HeaderStoreGrowsByTenAndKeepsItsCapacity) {
   EXPECT_EQ(50, r.headers.capacity);
 }
 
-TEST(NewsBatchTest, HeaderStoreHasUpperBounds) {
+// An article whose header passes the bounds of the header store is read and
+// counted, its end of headers says so with the lines that fitted, and the
+// reader goes on with its body and the next article.
+TEST(NewsBatchTest, OversizedHeadersArePassedOver) {
   std::string many;
   for (int i = 0; i <= kMaxHeaderLines; ++i) many += "H: v\n";
   std::string wide = "H: v\n";
-  for (int i = 0; i < 17; ++i)
-    wide += " " + std::string(1024 * 1024, 'w') + "\n";
+  for (int i = 0; i < 2; ++i) wide += " " + std::string(600 * 1024, 'w') + "\n";
+  const std::string next = Article({"N: 1", "", "next"});
   struct {
     const char* what;
-    std::string content;
-    int capacity;
+    std::string header;
+    int kept;
   } cases[] = {
-      {"too many lines", "#! rnews 999999999\n" + many, 32760},
-      {"too many bytes", "#! rnews 999999999\n" + wide, 40},
+      {"too many lines", many, kMaxHeaderLines},
+      {"too many bytes", wide, 1},
       {"one line too wide",
-       "#! rnews 999999999\nH: " + std::string(kMaxHeaderBytes, 'w') + "\n",
-       40},
+       "A: a\nH: " + std::string(kMaxHeaderBytes, 'w') + "\nC: c\n", 1},
   };
   TempDir t;
   for (const auto& c : cases) {
-    WriteFile(t / "in.nws", c.content);
+    const std::string text = c.header + "\nbody\n";
+    WriteFile(t / "in.nws",
+              "#! rnews " + std::to_string(text.size()) + "\n" + text + next);
     ArticleReader r;
-    ResetHeaderStore(&r.headers, c.capacity);
+    ResetHeaderStore(&r.headers, kMaxHeaderLines);
     BatchRun run =
         ReadBatch(t.path, t / "in.nws", false, 2048, kReadBlockSize, false, &r);
-    EXPECT_EQ("(Err = 7) Too many header lines in msg inIN.NWS", run.error)
+    EXPECT_EQ("", run.error) << c.what;
+    EXPECT_EQ("S" + std::to_string(text.size()) + "\nO5 " +
+                  std::to_string(c.kept) +
+                  "\nBbody\nS11\nH5[N: 1]\nBnext\nE0\n",
+              run.events)
         << c.what;
-    EXPECT_EQ("S999999999\n", run.events) << c.what;
     CloseArticleReader(&r);
   }
 }

@@ -37,6 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           reader.headers.count <=
                               static_cast<int>(reader.headers.lines.size()),
                       "header count inside the store");
+      size_t held = 0;
+      for (int i = 0; i < reader.headers.count; ++i) {
+        held += reader.headers.lines[static_cast<size_t>(i)].size();
+      }
+      fuzz::FuzzCheck(held <= gw::kMaxHeaderBytes &&
+                          reader.headers.count <= gw::kMaxHeaderLines,
+                      "header store within its bounds");
       in_body = true;
       announced = event.remaining;
       delivered = 0;

@@ -174,6 +174,11 @@ bool SyncOutputs(InboundRun* run, gw::Failure* failure) {
 bool StartArticle(InboundRun* run, const gw::BatchEvent& event,
                   gw::Failure* failure) {
   gw::ArticleReader* reader = run->reader;
+  if (event.oversized) {
+    // Its header cannot be passed on whole.
+    gw::ReportError(run->log, gw::OversizedHeaderMessage(reader->file_name));
+    return true;
+  }
   int64_t length = 0;
   run->console.clear();
   run->mask = RouteArticle(run->routing, &reader->headers, event.remaining,

@@ -999,5 +999,26 @@ TEST(PallamarTest, MaxFilesLeavesTheNewestForALaterRun) {
   EXPECT_EQ(out + out, b.File(kAlphaFile));
 }
 
+// An article whose header is too large to pass on whole (a Path line of
+// 1.5 MB) is reported and passed over; the articles after it are routed.
+TEST(PallamarTest, OversizedHeaderIsPassedOver) {
+  Board b;
+  b.Config({"QUIET"});
+  const std::string next =
+      RnewsArticle({"Path: a", "Newsgroups: comp.y"}, {"n"});
+  b.Inbound("news1", RnewsArticle({"Path: " + std::string(1536 * 1024, 'p'),
+                                   "Newsgroups: comp.y"},
+                                  {"poison"}) +
+                         next);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(
+      kBanner + "Oversized article header in news1 - passed over\r\n" + kEnd,
+      r.out);
+  EXPECT_EQ(RnewsArticle({"Path: mysite!a", "Newsgroups: comp.y"}, {"n"}),
+            b.File(kAlphaFile));
+  EXPECT_FALSE(b.Has("in/news1"));
+}
+
 }  // namespace
 }  // namespace testing_support

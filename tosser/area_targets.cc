@@ -27,6 +27,10 @@ bool IsDuplicate(std::string_view path, std::string_view alias,
 Routing ChooseTargets(const TosserSettings& settings, const AreaTable& areas,
                       TosserArticle* article) {
   article->targets.clear();
+  if (article->oversized) {
+    if (!settings.bad_msg.empty()) article->targets.push_back(kBadMessagesArea);
+    return Routing::kOversized;
+  }
   if (article->kind == ArticleKind::kMail) {
     article->targets.push_back(kNetmailArea);
     return Routing::kAreas;

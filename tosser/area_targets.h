@@ -7,7 +7,9 @@
 // duplicate.  With IGNOREFIRST an occurrence at the very start of the Path
 // does not count.  Without an own path name no article is a duplicate.  A
 // news article that goes nowhere goes to the bad messages area when one is
-// configured.  Mail always goes to the netmail area.
+// configured.  Mail goes to the netmail area.  An article whose header was
+// too large to hold whole goes to no area of its own, only to the bad
+// messages area when there is one.
 #ifndef TOSSER_AREA_TARGETS_H_
 #define TOSSER_AREA_TARGETS_H_
 
@@ -30,6 +32,7 @@ enum class Routing {
   kAreas,      // targets hold the newsgroup areas (or netmail for mail)
   kDuplicate,  // news already seen here
   kNoArea,     // news for no known newsgroup
+  kOversized,  // an article whose header was too large to hold
 };
 
 // Fills article->targets from the converted headers.  A duplicate or an

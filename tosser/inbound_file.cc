@@ -62,6 +62,10 @@ bool DecideArticle(TossRun* run, gw::Failure* failure) {
     }
   }
   const Routing routing = ChooseTargets(s, run->config->areas, &a);
+  if (routing == Routing::kOversized) {
+    gw::ReportError(run->log,
+                    gw::OversizedHeaderMessage(run->reader->file_name));
+  }
   if (routing == Routing::kDuplicate && s.verbose) {
     host::ConsoleLine(std::string(kIndent) +
                       "Duplicate message discarded (we are already in Path "
@@ -92,6 +96,7 @@ bool TossEvent(TossRun* run, const gw::BatchEvent& ev, gw::Failure* failure) {
       StartArticle(run, ev);
       return true;
     case gw::BatchEventKind::kEndOfHeaders:
+      run->article.oversized = ev.oversized;
       if (!DecideArticle(run, failure)) return false;
       return !news || ev.remaining > 0 || EndArticle(run, failure);
     case gw::BatchEventKind::kBodyLine:

@@ -686,6 +686,66 @@ TEST(QuellinTest, FileStillBeingWrittenIsLeftForTheNextRun) {
             ListDir(b.dir / "msg/foo"));
 }
 
+// An article whose header is too large to hold (more header lines than the
+// store takes, or a Path line of 1.5 MB) is reported, counted and passed
+// over, into the bad messages area when there is one; the rest of its file
+// and the later files are tossed.
+TEST(QuellinTest, OversizedHeadersArePassedOver) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 40000; ++i) many.push_back("Cc: x" + std::to_string(i));
+  many.push_back("Newsgroups: comp.foo");
+  const std::string good = RnewsArticle({"Newsgroups: comp.foo"}, {"good"});
+  const std::string later = RnewsArticle({"Newsgroups: comp.foo"}, {"later"});
+  struct Case {
+    std::string poison;
+    bool bad;
+  } cases[] = {
+      {RnewsArticle(many, {"poison"}), false},
+      {RnewsArticle(
+           {"Path: " + std::string(1536 * 1024, 'p'), "Newsgroups: comp.foo"},
+           {"poison"}),
+       true},
+  };
+  const std::string passed =
+      LogRecord("!", "Oversized article header in b - passed over");
+  for (const Case& c : cases) {
+    Board b;
+    std::vector<std::string> extra = {"QUIET", "SUMMARY", "KEEPPATH",
+                                      "HEADERLINES 32000"};
+    if (c.bad) extra.push_back("BADMSG bad");
+    b.Config(extra);
+    b.Inbound("b", c.poison + good);
+    b.Inbound("c", later);
+    const RunResult r = b.Run();
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos,
+              r.out.find("\r\nOversized article header in b - passed over\r\n"))
+        << r.out.substr(0, 300);
+    const std::string log = b.Log();
+    EXPECT_NE(
+        std::string::npos,
+        log.find(
+            passed +
+            (c.bad ? LogRecord(":", "1 message to Bad Messages Area!") : "") +
+            LogRecord(":", "1 message to comp.foo") +
+            (c.bad ? ""
+                   : LogRecord(":",
+                               "Discarded    1 duplicate "
+                               "or bad message")) +
+            LogRecord(":", "Processing inbound file: in/c") +
+            LogRecord(":", "1 message to comp.foo") +
+            LogRecord("+", "End (0)")))
+        << log.substr(log.size() - std::min<size_t>(log.size(), 600));
+    EXPECT_TRUE(ListDir(b.dir / "in").empty());
+    EXPECT_NE(std::string::npos, b.File("msg/foo/2.msg").find("\rgood\r"));
+    EXPECT_NE(std::string::npos, b.File("msg/foo/3.msg").find("\rlater\r"));
+    EXPECT_EQ(c.bad ? 2u : 0u, ListDir(b.dir / "bad").size());
+    if (c.bad) {
+      EXPECT_NE(std::string::npos, b.File("bad/2.msg").find("\rpoison\r"));
+    }
+  }
+}
+
 // cron starting a run while the last one still works: every article once.
 TEST(QuellinTest, TwoRunsAtOnceTossEveryArticleOnce) {
   Board b;

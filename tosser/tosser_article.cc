@@ -6,6 +6,7 @@ void ResetArticle(TosserArticle* a, ArticleKind kind) {
   a->kind = kind;
   a->announced_length.clear();
   a->cancel = false;
+  a->oversized = false;
   a->newsgroups.clear();
   a->path.clear();
   a->to_name_found = false;

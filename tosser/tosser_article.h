@@ -31,6 +31,9 @@ struct TosserArticle {
   // leading space, for the console.
   std::string announced_length;
   bool cancel = false;  // a Control header cancels an article (news)
+  // Its header passed the bounds of the header store: it goes to no area of
+  // its own.
+  bool oversized = false;
   // The article's header lines: lines[0 .. count) of the reader's store,
   // edited in place by the conversion.
   gw::HeaderStore* headers = nullptr;
