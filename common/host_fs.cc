@@ -1,7 +1,9 @@
 #include "common/host_fs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
@@ -167,6 +169,42 @@ bool StampFile(std::string_view path, FileStamp* stamp) {
   stamp->device = uint64_t(st.st_dev);
   stamp->inode = uint64_t(st.st_ino);
   return true;
+}
+
+int DeleteUnlockedFiles(std::string_view dir, std::string_view prefix,
+                        std::string_view suffix) {
+  const std::string hd = dir.empty() ? std::string(".") : HostPath(dir);
+  DIR* d = ::opendir(hd.c_str());
+  if (d == nullptr) return 0;
+  std::vector<std::string> names;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.size() >= prefix.size() + suffix.size() &&
+        name.starts_with(prefix) && name.ends_with(suffix)) {
+      names.emplace_back(name);
+    }
+  }
+  ::closedir(d);
+  int deleted = 0;
+  for (const std::string& name : names) {
+    const std::string hp = internal::JoinHost(hd, name);
+    const int fd = ::open(hp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    // Locked here: no writer holds it.  Deleted only while it is still the
+    // file under that name.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::lstat(hp.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      BeforeChange(hp);
+      if (::unlink(hp.c_str()) == 0) {
+        AfterChange(hp, false);
+        ++deleted;
+      }
+    }
+    ::close(fd);
+  }
+  return deleted;
 }
 
 bool MakeDirectory(std::string_view path, int* err) {

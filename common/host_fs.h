@@ -41,6 +41,13 @@ struct FileStamp {
 };
 // Fills *stamp for the file at path; false when it cannot be read.
 bool StampFile(std::string_view path, FileStamp* stamp);
+// Deletes the files of directory `dir` whose names begin with `prefix` and
+// end with `suffix` (as written, hidden names included) that no open file
+// holds a lock on (LockExclusive of common/host_files.h): what writers
+// killed before they were done have left behind.  A file whose lock cannot
+// be tried is left alone.  Returns how many were deleted.
+int DeleteUnlockedFiles(std::string_view dir, std::string_view prefix,
+                        std::string_view suffix);
 // Creates a directory.
 bool MakeDirectory(std::string_view path, int* err);
 // Seconds since the last write of the file or directory; false when its

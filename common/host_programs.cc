@@ -89,6 +89,8 @@ std::string CommandTail(int argc, char** argv) {
   return p == std::string::npos ? std::string() : tail.substr(p);
 }
 
+int ProcessId() { return int(::getpid()); }
+
 std::string GetEnv(const char* name) {
   const char* v = std::getenv(name);
   return v == nullptr ? std::string() : std::string(v);

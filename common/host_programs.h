@@ -28,6 +28,8 @@ int RunProgram(std::string_view command,
 // The command line as typed: the arguments joined with single spaces.
 std::string CommandTail(int argc, char** argv);
 std::string GetEnv(const char* name);
+// The number the system knows this process by.
+int ProcessId();
 
 }  // namespace host
 

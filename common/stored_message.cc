@@ -198,9 +198,36 @@ HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
                                         std::string_view identification,
                                         std::string_view month_string,
                                         const host::LocalTime& now, int* err) {
+  const std::string name = NewMessageFileName(directory, 1);
+  // Looked at, not opened: an area another user owns may be one this run
+  // can read but not write.
+  if (host::FileSize(name) >=
+      static_cast<int64_t>(StoredMessageHeader::kEncodedLength)) {
+    return HighWaterMarkResult::kKept;
+  }
+  std::string bytes;
+  HighWaterMarkHeader(program, addresses, month_string, now).EncodeTo(&bytes);
+  bytes += HighWaterMarkText(identification);
+  if (host::FileMissing(name)) {
+    NewMessage m;
+    if (CreateMessage(directory, 1, 1, &m, err) != CreateResult::kCreated) {
+      return HighWaterMarkResult::kOpenFailed;
+    }
+    if (!host::Write(&m.file, bytes, err) || !host::Flush(&m.file, err)) {
+      DropMessage(&m);
+      return HighWaterMarkResult::kWriteFailed;
+    }
+    if (host::RenameFile(m.temp_path, name, err)) {
+      m.temp_path.clear();
+      return host::Close(&m.file, err) ? HighWaterMarkResult::kWritten
+                                       : HighWaterMarkResult::kWriteFailed;
+    }
+    DropMessage(&m);
+    // Made by another program meanwhile: looked at below like any other.
+    if (*err != host::kErrFileExists) return HighWaterMarkResult::kOpenFailed;
+  }
   host::File f;
-  if (!host::Open(NewMessageFileName(directory, 1), host::OpenMode::kReadWrite,
-                  &f, err)) {
+  if (!host::Open(name, host::OpenMode::kReadWrite, &f, err)) {
     return HighWaterMarkResult::kOpenFailed;
   }
   int64_t length = host::FileLength(&f);
@@ -214,9 +241,6 @@ HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
     host::Close(&f, &ignored);
     return HighWaterMarkResult::kKept;
   }
-  std::string bytes;
-  HighWaterMarkHeader(program, addresses, month_string, now).EncodeTo(&bytes);
-  bytes += HighWaterMarkText(identification);
   if (!host::Seek(&f, 0, err) || !host::Write(&f, bytes, err)) {
     host::Close(&f, &ignored);
     return HighWaterMarkResult::kWriteFailed;
@@ -235,21 +259,99 @@ HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
                              month_string, host::Now(), err);
 }
 
+namespace {
+
+constexpr std::string_view kTempPrefix = ".msg-";
+constexpr std::string_view kTempSuffix = ".tmp";
+// Temporary names tried before a create is given up: names left by an
+// earlier process that had this process's id.
+constexpr int kTempNameTries = 100;
+
+std::string TempMessagePath(std::string_view directory) {
+  static int count = 0;
+  std::string path(directory);
+  path += kTempPrefix;
+  path += DecimalText(host::ProcessId());
+  path += '-';
+  path += DecimalText(++count);
+  path += kTempSuffix;
+  return path;
+}
+
+}  // namespace
+
 CreateResult CreateMessage(std::string_view directory, int first, int lowest,
-                           host::File* f, int* number, size_t buffer_size) {
-  int n = std::max({first, lowest, 1});
-  if (n > kHighestMessageNumber) return CreateResult::kAreaFull;
-  for (; n <= kHighestMessageNumber; ++n) {
-    *number = n;
-    std::string name = NewMessageFileName(directory, n);
-    // Created by this open or not at all, so a message another program
-    // writes under the same number at the same moment is never shared.
-    int err;
-    if (host::Open(name, host::OpenMode::kCreateNew, f, &err, buffer_size)) {
+                           NewMessage* m, int* err, size_t buffer_size) {
+  *err = 0;
+  m->directory.assign(directory.data(), directory.size());
+  m->temp_path.clear();
+  m->number = std::max({first, lowest, 1});
+  if (m->number > kHighestMessageNumber) return CreateResult::kAreaFull;
+  for (int tries = 0; tries < kTempNameTries; ++tries) {
+    std::string path = TempMessagePath(directory);
+    if (host::Open(path, host::OpenMode::kCreateNew, &m->file, err,
+                   buffer_size)) {
+      // Without locks on this file system a later run may take it for
+      // abandoned: the rename then fails, and the article is kept.
+      int ignored = 0;
+      host::LockExclusive(&m->file, &ignored);
+      m->temp_path = std::move(path);
       return CreateResult::kCreated;
     }
+    if (*err != host::kErrFileExists) return CreateResult::kFailed;
   }
-  return CreateResult::kNoFreeNumber;
+  return CreateResult::kFailed;
+}
+
+CreateResult FinishMessage(NewMessage* m, int* err) {
+  // Written out before it is renamed, and renamed while still held, so a
+  // run cleaning up the area never takes it for abandoned.
+  if (!host::Flush(&m->file, err)) {
+    DropMessage(m);
+    return CreateResult::kFailed;
+  }
+  for (; m->number <= kHighestMessageNumber; ++m->number) {
+    if (host::RenameFile(m->temp_path,
+                         NewMessageFileName(m->directory, m->number), err)) {
+      m->temp_path.clear();
+      return host::Close(&m->file, err) ? CreateResult::kCreated
+                                        : CreateResult::kFailed;
+    }
+    if (*err != host::kErrFileExists) {
+      DropMessage(m);
+      return CreateResult::kFailed;
+    }
+  }
+  m->number = kHighestMessageNumber;
+  DropMessage(m);
+  return CreateResult::kAreaFull;
+}
+
+CreateResult WriteNewMessage(std::string_view directory, int first, int lowest,
+                             std::string_view bytes, int* number, int* err) {
+  NewMessage m;
+  CreateResult r = CreateMessage(directory, first, lowest, &m, err);
+  if (r == CreateResult::kCreated) {
+    if (host::Write(&m.file, bytes, err)) {
+      r = FinishMessage(&m, err);
+    } else {
+      DropMessage(&m);
+      r = CreateResult::kFailed;
+    }
+  }
+  *number = m.number;
+  return r;
+}
+
+void DropMessage(NewMessage* m) {
+  int ignored = 0;
+  host::Close(&m->file, &ignored);
+  if (!m->temp_path.empty()) host::DeleteFile(m->temp_path, &ignored);
+  m->temp_path.clear();
+}
+
+void RemoveAbandonedMessages(std::string_view directory) {
+  host::DeleteUnlockedFiles(directory, kTempPrefix, kTempSuffix);
 }
 
 }  // namespace gw

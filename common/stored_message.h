@@ -160,10 +160,12 @@ enum class HighWaterMarkResult {
   kWriteFailed,  // writing it failed; *err set
 };
 
-// Makes sure 1.MSG of an echo area holds a high-water-mark message.  1.MSG
-// is opened for reading and writing (created as 1.msg when missing); when it is
-// shorter than 190 bytes the header and text above are written from offset
-// 0 (nothing is truncated), otherwise it is left alone whatever it holds.
+// Makes sure 1.MSG of an echo area holds a high-water-mark message.  A
+// missing 1.MSG is written whole as 1.msg, visible only once complete (as a
+// new message is, below).  One of 190 bytes or more is left alone whatever
+// it holds (and is not opened); a shorter one is opened for reading and
+// writing, and the header and text above are written from offset 0 (nothing
+// is truncated).
 HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
                                         const StoredMessageHeader& addresses,
                                         std::string_view program,
@@ -178,24 +180,60 @@ HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
                                         int* err);
 
 // ------------------------------------------------------------ new messages
+//
+// A new message becomes visible under its number only once it is complete,
+// so that no reader, and no numbering, ever meets an empty or cut message,
+// whenever its writer is killed.  It is written under a temporary name in
+// its area,
+//
+//   ".msg-" <process id> "-" <count> ".tmp"
+//
+// hidden, and never "*.msg", so no reader or tosser and no numbering takes
+// it; then it is renamed to "<number>.msg" in one step that never replaces
+// a file (common/host_fs.h), taking the next number when another program
+// has taken that one meanwhile.  The writer holds a lock on the temporary
+// file while it writes; one that no writer holds is what a killed writer
+// left behind, and RemoveAbandonedMessages deletes it.
 
-enum class CreateResult {
-  kCreated,       // *f is open on the new message, *number its number
-  kAreaFull,      // the first number is above 32767: nothing was tried
-  kNoFreeNumber,  // every number up to 32767 was taken or failed to open
+// A message being written.  Holds an open file: must stay in place.
+struct NewMessage {
+  host::File file;
+  std::string directory;
+  std::string temp_path;  // "" once the message has its number or is gone
+  int number = 0;         // the number it is to get; then the one it got
 };
 
-// Opens a new message file for writing.  Starting at `first` (or at
-// `lowest` when first is below it), each number's file is created
-// exclusively as "<number>.msg" (host::OpenMode::kCreateNew); a name that
-// already exists (a message, a directory, a file another program has just
-// created) or fails to open is passed over for the next number, up to 32767.
-// An existing message is never opened, so it can never be overwritten; and an
-// area whose numbers have run out is never numbered from a low number again.
-// *number is set to every number tried, so after kNoFreeNumber it is 32767.
+enum class CreateResult {
+  kCreated,   // the message is open (CreateMessage) or has its number
+  kAreaFull,  // no number is left below 32768: nothing is written
+  kFailed,    // it cannot be created or given its number; *err says why
+};
+
+// Opens a new message that is to get number `first` (or `lowest` when first
+// is below it) in `directory`.  kAreaFull when that number is above 32767.
 // `buffer_size` is handed to host::Open.
 CreateResult CreateMessage(std::string_view directory, int first, int lowest,
-                           host::File* f, int* number, size_t buffer_size = 0);
+                           NewMessage* m, int* err, size_t buffer_size = 0);
+
+// Gives the complete message its number: m->number, or when a file or a
+// directory of that name exists (in any letter case) the next free number
+// up to 32767; any other failure is not passed over.  Afterwards m->number
+// is the number given, or the last one tried.  On kAreaFull and kFailed the
+// message is dropped.
+CreateResult FinishMessage(NewMessage* m, int* err);
+
+// Closes and deletes a message that is not to be finished.
+void DropMessage(NewMessage* m);
+
+// A whole message in one go: CreateMessage, `bytes` (the encoded header and
+// the text), FinishMessage.  *number is the number given, or the last one
+// tried.
+CreateResult WriteNewMessage(std::string_view directory, int first, int lowest,
+                             std::string_view bytes, int* number, int* err);
+
+// Deletes the temporary files of unfinished messages in `directory` that
+// no writer holds any more.
+void RemoveAbandonedMessages(std::string_view directory);
 
 }  // namespace gw
 

@@ -145,6 +145,20 @@ TEST(FindHighestMessageTest, Names) {
   EXPECT_EQ(0, highest);
 }
 
+// Writes `text` into a new message of `dir` that is to get `first`.
+CreateResult NewMessageWith(const std::string& dir, int first, int lowest,
+                            const std::string& text, int* number) {
+  NewMessage m;
+  int err = 0;
+  CreateResult r = CreateMessage(dir, first, lowest, &m, &err);
+  if (r == CreateResult::kCreated) {
+    EXPECT_TRUE(host::Write(&m.file, text, &err));
+    r = FinishMessage(&m, &err);
+  }
+  *number = m.number;
+  return r;
+}
+
 TEST(StoredMessageTest, EmptyEchoArea) {
   TempDir t;
   const std::string dir = t.path + "/";
@@ -154,20 +168,30 @@ TEST(StoredMessageTest, EmptyEchoArea) {
   EXPECT_EQ(HighWaterMarkResult::kWritten, Ensure(dir, &err));
   EXPECT_EQ(ExpectedHighWaterMark(), ReadFile(t / "1.msg"));
 
-  host::File f;
-  int number = 0;
+  NewMessage m;
   ASSERT_EQ(CreateResult::kCreated,
-            CreateMessage(dir, highest + 1, 2, &f, &number));
-  EXPECT_EQ(2, number);
+            CreateMessage(dir, highest + 1, 2, &m, &err));
+  EXPECT_EQ(2, m.number);
   StoredMessageHeader h;
   SetField(&h.from_name, "A");
-  ASSERT_TRUE(WriteHeader(&f, h, &err));
-  ASSERT_TRUE(host::Write(&f, "Hello\r", &err));
-  ASSERT_TRUE(host::Close(&f, &err));
+  ASSERT_TRUE(WriteHeader(&m.file, h, &err));
+  ASSERT_TRUE(host::Write(&m.file, "Hello\r", &err));
+  // Not visible under its number, nor to the numbering, while unfinished.
+  const std::vector<std::string> writing = ListDir(t.path, true);
+  ASSERT_EQ(2u, writing.size());
+  EXPECT_TRUE(writing[0].starts_with(".msg-") && writing[0].ends_with(".tmp"))
+      << writing[0];
+  EXPECT_EQ("1.msg", writing[1]);
+  EXPECT_EQ(ListResult::kListed, FindHighestMessage(dir, &highest));
+  EXPECT_EQ(1, highest);
+  ASSERT_EQ(CreateResult::kCreated, FinishMessage(&m, &err));
+  EXPECT_EQ(2, m.number);
+  EXPECT_FALSE(host::IsOpen(m.file));
   EXPECT_EQ(196u, ReadFile(t / "2.msg").size());
   // New message files get the lower-case names the tossers of this host
   // look for.
-  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}), ListDir(t.path));
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
+            ListDir(t.path, true));
 
   // The next run finds the area as it was left.
   EXPECT_EQ(ListResult::kListed, FindHighestMessage(dir, &highest));
@@ -182,15 +206,13 @@ TEST(StoredMessageTest, EmptyNetmailAreaThroughADrive) {
   const std::string dir = "C:\\FIDO\\NETMAIL\\";
   int highest = -1;
   EXPECT_EQ(ListResult::kNothingFound, FindHighestMessage(dir, &highest));
-  host::File f;
   int number = 0;
-  int err;
   ASSERT_EQ(CreateResult::kCreated,
-            CreateMessage(dir, highest + 1, 1, &f, &number));
+            NewMessageWith(dir, highest + 1, 1, "mail", &number));
   EXPECT_EQ(1, number);
-  ASSERT_TRUE(host::Close(&f, &err));
   unsetenv("DOSDRIVE_C");
-  EXPECT_EQ((std::vector<std::string>{"1.msg"}), ListDir(t / "Fido/Netmail"));
+  EXPECT_EQ((std::vector<std::string>{"1.msg"}),
+            ListDir(t / "Fido/Netmail", true));
 }
 
 TEST(StoredMessageTest, ExistingFirstMessage) {
@@ -223,28 +245,37 @@ TEST(CreateMessageTest, PassesOverTakenNames) {
   WriteFile(t / "19.MSG", "x");
   MakeDirs(t / "20.MSG");
   WriteFile(t / "21.msg", "keep");
-  host::File f;
   int number = 0;
-  int err;
-  ASSERT_EQ(CreateResult::kCreated, CreateMessage(dir, 20, 2, &f, &number));
+  ASSERT_EQ(CreateResult::kCreated, NewMessageWith(dir, 20, 2, "new", &number));
   EXPECT_EQ(22, number);
-  ASSERT_TRUE(host::Close(&f, &err));
   EXPECT_EQ("keep", ReadFile(t / "21.msg"));
+  EXPECT_EQ("new", ReadFile(t / "22.msg"));
   EXPECT_EQ((std::vector<std::string>{"19.MSG", "20.MSG", "21.msg", "22.msg"}),
-            ListDir(t.path));
+            ListDir(t.path, true));
 
   // A first number below the lowest allowed one starts at the lowest.
-  ASSERT_EQ(CreateResult::kCreated, CreateMessage(dir, 0, 2, &f, &number));
+  ASSERT_EQ(CreateResult::kCreated, NewMessageWith(dir, 0, 2, "low", &number));
   EXPECT_EQ(2, number);
-  ASSERT_TRUE(host::Close(&f, &err));
 }
 
-int FailEveryOpen(host::Op op, std::string_view) {
-  return op == host::Op::kOpen ? host::kErrPermissionDenied : 0;
-}
-
-int FailEveryWrite(host::Op op, std::string_view) {
-  return op == host::Op::kWrite ? host::kErrDiskFull : 0;
+// Another program writes 5.MSG while this message is being written: the
+// message takes 6 and the other one is left as it was.
+TEST(CreateMessageTest, NumberTakenWhileWriting) {
+  TempDir t;
+  WriteFile(t / "4.MSG", "x");
+  int highest = 0;
+  FindHighestMessage(t.path + "/", &highest);
+  NewMessage m;
+  int err = 0;
+  ASSERT_EQ(CreateResult::kCreated,
+            CreateMessage(t.path + "/", highest + 1, 2, &m, &err));
+  EXPECT_EQ(5, m.number);
+  host::Write(&m.file, "mine", &err);
+  WriteFile(t / "5.MSG", "other");
+  ASSERT_EQ(CreateResult::kCreated, FinishMessage(&m, &err));
+  EXPECT_EQ(6, m.number);
+  EXPECT_EQ("other", ReadFile(t / "5.MSG"));
+  EXPECT_EQ("mine", ReadFile(t / "6.msg"));
 }
 
 TEST(CreateMessageTest, NumbersRunOut) {
@@ -254,63 +285,97 @@ TEST(CreateMessageTest, NumbersRunOut) {
   int highest = 0;
   int err = 0;
   FindHighestMessage(dir, &highest);
-  host::File f;
-  int number = 5;
+  NewMessage m;
   EXPECT_EQ(CreateResult::kAreaFull,
-            CreateMessage(dir, highest + 1, 2, &f, &number));
-  EXPECT_EQ(5, number);
+            CreateMessage(dir, highest + 1, 2, &m, &err));
   // A stray name above 32767 keeps low numbers from being used again too.
   host::DeleteFile(t / "32767.MSG", &err);
   WriteFile(t / "2.MSG", "x");
-  WriteFile(t / "40000.MSG", "x");
+  WriteFile(t / "65535.MSG", "x");
   FindHighestMessage(dir, &highest);
+  EXPECT_EQ(32767, highest);
   EXPECT_EQ(CreateResult::kAreaFull,
-            CreateMessage(dir, highest + 1, 2, &f, &number));
-  EXPECT_EQ(5, number);
+            CreateMessage(dir, highest + 1, 2, &m, &err));
   host::DeleteFile(t / "2.MSG", &err);
-  host::DeleteFile(t / "40000.MSG", &err);
+  host::DeleteFile(t / "65535.MSG", &err);
+  // The last numbers taken while the message was written.
   WriteFile(t / "32767.MSG", "x");
-  EXPECT_EQ(CreateResult::kNoFreeNumber,
-            CreateMessage(dir, 32767, 2, &f, &number));
-  EXPECT_EQ(32767, number);
-
-  host::SetFaultHook(FailEveryOpen);
-  EXPECT_EQ(CreateResult::kNoFreeNumber,
-            CreateMessage(dir, 32760, 2, &f, &number));
-  host::SetFaultHook(nullptr);
-  EXPECT_EQ(32767, number);
-  EXPECT_EQ(std::vector<std::string>{"32767.MSG"}, ListDir(t.path));
-}
-
-// Another program writes 5.msg between the numbering and the create: the
-// new message takes 6 and the other one is left as it was.
-std::string g_racing_dir;
-int CreateFirst(host::Op op, std::string_view path) {
-  if (op == host::Op::kOpen && path.ends_with("5.msg")) {
-    testing_support::WriteFile(g_racing_dir + "/5.MSG", "other");
-  }
-  return 0;
-}
-
-TEST(StoredMessageTest, NumberTakenBetweenNumberingAndCreate) {
-  TempDir t;
-  g_racing_dir = t.path;
-  WriteFile(t / "4.MSG", "x");
-  int highest = 0;
-  FindHighestMessage(t.path + "/", &highest);
-  host::File f;
   int number = 0;
-  host::SetFaultHook(CreateFirst);
-  const CreateResult r =
-      CreateMessage(t.path + "/", highest + 1, 2, &f, &number);
-  host::SetFaultHook(nullptr);
-  ASSERT_EQ(CreateResult::kCreated, r);
-  EXPECT_EQ(6, number);
+  EXPECT_EQ(CreateResult::kAreaFull,
+            NewMessageWith(dir, 32767, 2, "late", &number));
+  EXPECT_EQ(32767, number);
+  EXPECT_EQ(std::vector<std::string>{"32767.MSG"}, ListDir(t.path, true));
+}
+
+int g_opens = 0;
+int g_fail_open = 0;
+int g_fail_rename = 0;
+int CountAndFail(host::Op op, std::string_view) {
+  if (op == host::Op::kOpen) {
+    ++g_opens;
+    return g_fail_open;
+  }
+  return op == host::Op::kRename ? g_fail_rename : 0;
+}
+
+// Only a taken name means "try the next number": any other failure to
+// create the message, or to give it its number, comes back at once with its
+// error number, and nothing is left in the area.
+TEST(CreateMessageTest, FailuresComeBackAtOnce) {
+  struct Case {
+    int open_error, rename_error;
+  } cases[] = {
+      {host::kErrPermissionDenied, 0}, {host::kErrDiskFull, 0},
+      {host::kErrTooManyFiles, 0},     {0, host::kErrPermissionDenied},
+      {0, host::kErrDiskFull},
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    g_opens = 0;
+    g_fail_open = c.open_error;
+    g_fail_rename = c.rename_error;
+    host::SetFaultHook(CountAndFail);
+    NewMessage m;
+    int err = 0;
+    CreateResult r = CreateMessage(t.path + "/", 7, 2, &m, &err);
+    if (r == CreateResult::kCreated) r = FinishMessage(&m, &err);
+    host::SetFaultHook(nullptr);
+    EXPECT_EQ(CreateResult::kFailed, r);
+    EXPECT_EQ(c.open_error + c.rename_error, err);
+    EXPECT_EQ(1, g_opens);
+    EXPECT_EQ(7, m.number);
+    EXPECT_TRUE(ListDir(t.path, true).empty());
+  }
+}
+
+// What a killed writer left is removed; a message still being written (its
+// writer holds it) is not.
+TEST(CreateMessageTest, AbandonedMessagesAreRemoved) {
+  TempDir t;
+  const std::string dir = t.path + "/";
+  WriteFile(t / ".msg-99999-1.tmp", "cut");
+  WriteFile(t / ".msg-other", "not ours");
+  WriteFile(t / "3.msg", "a message");
+  NewMessage writing;
   int err = 0;
-  host::Write(&f, "mine", &err);
-  host::Close(&f, &err);
-  EXPECT_EQ("other", ReadFile(t / "5.MSG"));
-  EXPECT_EQ("mine", ReadFile(t / "6.msg"));
+  ASSERT_EQ(CreateResult::kCreated, CreateMessage(dir, 4, 2, &writing, &err));
+  RemoveAbandonedMessages(dir);
+  const std::vector<std::string> left = ListDir(t.path, true);
+  ASSERT_EQ(3u, left.size());
+  EXPECT_EQ(".msg-other", left[1]);
+  EXPECT_EQ("3.msg", left[2]);
+  EXPECT_EQ(dir + left[0], writing.temp_path);
+  ASSERT_EQ(CreateResult::kCreated, FinishMessage(&writing, &err));
+  EXPECT_EQ((std::vector<std::string>{".msg-other", "3.msg", "4.msg"}),
+            ListDir(t.path, true));
+}
+
+int FailEveryOpen(host::Op op, std::string_view) {
+  return op == host::Op::kOpen ? host::kErrPermissionDenied : 0;
+}
+
+int FailEveryWrite(host::Op op, std::string_view) {
+  return op == host::Op::kWrite ? host::kErrDiskFull : 0;
 }
 
 TEST(StoredMessageTest, HighWaterMarkFailures) {
@@ -323,6 +388,8 @@ TEST(StoredMessageTest, HighWaterMarkFailures) {
   EXPECT_EQ(HighWaterMarkResult::kWriteFailed, Ensure(t.path + "/", &err));
   host::SetFaultHook(nullptr);
   EXPECT_EQ(host::kErrDiskFull, err);
+  // No empty or cut 1.msg is left for a reader to meet.
+  EXPECT_TRUE(ListDir(t.path, true).empty());
   EXPECT_EQ(HighWaterMarkResult::kOpenFailed, Ensure(t / "missing/", &err));
 }
 

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,10 +93,13 @@ RunResult RunBuilt(const std::string& program,
   return RunCommand(BuiltProgram(program), args, cwd, env);
 }
 
-RunResult RunCommand(const std::string& bin,
-                     const std::vector<std::string>& args,
-                     const std::string& cwd,
-                     const std::vector<std::string>& env) {
+namespace {
+
+// RunCommand, as the unprivileged user 65534 when `unprivileged` and the
+// test runs as root.
+RunResult Run(const std::string& bin, const std::vector<std::string>& args,
+              const std::string& cwd, const std::vector<std::string>& env,
+              bool unprivileged) {
   RunResult r;
   // Runs may overlap (from several threads of one test).
   static std::atomic<int> runs{0};
@@ -129,6 +133,11 @@ RunResult RunCommand(const std::string& bin,
     FILE* f = freopen(out_path.c_str(), "wb", stdout);
     if (f == nullptr) _exit(127);
     freopen("/dev/null", "rb", stdin);
+    if (unprivileged && getuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+         setuid(65534) != 0)) {
+      _exit(126);
+    }
     execve(bin.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -139,6 +148,22 @@ RunResult RunCommand(const std::string& bin,
   r.out = ReadFile(out_path);
   unlink(out_path.c_str());
   return r;
+}
+
+}  // namespace
+
+RunResult RunCommand(const std::string& bin,
+                     const std::vector<std::string>& args,
+                     const std::string& cwd,
+                     const std::vector<std::string>& env) {
+  return Run(bin, args, cwd, env, false);
+}
+
+RunResult RunBuiltUnprivileged(const std::string& program,
+                               const std::vector<std::string>& args,
+                               const std::string& cwd,
+                               const std::vector<std::string>& env) {
+  return Run(BuiltProgram(program), args, cwd, env, true);
 }
 
 namespace {

@@ -60,6 +60,15 @@ RunResult RunCommand(const std::string& path,
                      const std::string& cwd,
                      const std::vector<std::string>& env = {});
 
+// RunBuilt as a user without privileges: a test running as root (as CI
+// does) runs the program as user and group 65534 (nobody), whom permissions
+// stop; any other test runs it as itself.  The program must be able to
+// reach `cwd` and its files as that user.
+RunResult RunBuiltUnprivileged(const std::string& program,
+                               const std::vector<std::string>& args,
+                               const std::string& cwd,
+                               const std::vector<std::string>& env = {});
+
 // The path of build/bin/<program>.
 std::string BuiltProgram(const std::string& program);
 

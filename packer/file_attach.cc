@@ -24,17 +24,15 @@ void WriteAttachMessage(gw::GatewayLog* log, const PackerSettings& settings,
     log->exit_code = kExitNotAttached;
     return;
   }
-  gw::StoredMessageHeader header =
-      FileAttachHeader(settings, archive, net, node, host::Now());
-  host::File f;
+  gw::RemoveAbandonedMessages(settings.netmail_dir);
+  std::string bytes;
+  FileAttachHeader(settings, archive, net, node, host::Now()).EncodeTo(&bytes);
+  // Visible to the mailer only once it is whole.
   int number = 0;
-  if (gw::CreateMessage(settings.netmail_dir, highest + 1, 1, &f, &number) ==
-      gw::CreateResult::kCreated) {
-    int err = 0;
-    bool written = gw::WriteHeader(&f, header, &err);
-    if (host::Close(&f, &err) && written) return;
-    // A message that could not be written whole would mislead the mailer.
-    host::DeleteFile(gw::MessageFileName(settings.netmail_dir, number), &err);
+  int err = 0;
+  if (gw::WriteNewMessage(settings.netmail_dir, highest + 1, 1, bytes, &number,
+                          &err) == gw::CreateResult::kCreated) {
+    return;
   }
   gw::ReportError(log, "Unable to create file attach message!");
   log->exit_code = kExitNotAttached;

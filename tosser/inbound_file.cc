@@ -49,7 +49,7 @@ void StartArticle(TossRun* run, const gw::BatchEvent& ev) {
 
 // The headers are complete: convert them, choose the targets and begin the
 // messages.
-bool DecideArticle(TossRun* run, gw::Failure* failure) {
+bool DecideArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
   const TosserSettings& s = run->config->settings;
   TosserArticle& a = run->article;
   const bool news = a.kind == ArticleKind::kNews;
@@ -75,30 +75,33 @@ bool DecideArticle(TossRun* run, gw::Failure* failure) {
     if (s.summary) ++run->discarded;
     return true;
   }
-  if (!StartMessages(&run->write, a, run->messages, failure)) {
+  if (!StartMessages(&run->write, &a, run->messages, keep, failure)) {
     return Discarded(run);
   }
   return true;
 }
 
-bool EndArticle(TossRun* run, gw::Failure* failure) {
-  if (!CloseMessages(run->messages, failure)) return Discarded(run);
+bool EndArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
+  if (!CloseMessages(&run->write, run->messages, keep, failure)) {
+    return Discarded(run);
+  }
   return true;
 }
 
 // One event of the inbound file.  Body lines may come as runs of whole
 // lines (the reader's body_runs).
-bool TossEvent(TossRun* run, const gw::BatchEvent& ev, gw::Failure* failure) {
+bool TossEvent(TossRun* run, const gw::BatchEvent& ev, gw::KeepFile* keep,
+               gw::Failure* failure) {
   const bool news = run->article.kind == ArticleKind::kNews;
   switch (ev.kind) {
     case gw::BatchEventKind::kStartOfArticle:
-      if (!EndArticle(run, failure)) return false;
+      if (!EndArticle(run, keep, failure)) return false;
       StartArticle(run, ev);
       return true;
     case gw::BatchEventKind::kEndOfHeaders:
       run->article.oversized = ev.oversized;
-      if (!DecideArticle(run, failure)) return false;
-      return !news || ev.remaining > 0 || EndArticle(run, failure);
+      if (!DecideArticle(run, keep, failure)) return false;
+      return !news || ev.remaining > 0 || EndArticle(run, keep, failure);
     case gw::BatchEventKind::kBodyLine:
       if (ev.partial) {
         return WriteBodyPiece(run->messages, ev.line, failure) ||
@@ -107,9 +110,9 @@ bool TossEvent(TossRun* run, const gw::BatchEvent& ev, gw::Failure* failure) {
       if (!WriteBodyLines(run->messages, ev.line_lf, failure)) {
         return Discarded(run);
       }
-      return !news || ev.remaining > 0 || EndArticle(run, failure);
+      return !news || ev.remaining > 0 || EndArticle(run, keep, failure);
     case gw::BatchEventKind::kEndOfBatch:
-      return EndArticle(run, failure);
+      return EndArticle(run, keep, failure);
   }
   return true;
 }
@@ -152,9 +155,9 @@ void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
   c.log_processing = s.summary;
   c.no_article = "No news batch or mail found in ";
   c.input_exit_code = kExitInput;
-  c.on_event = [run](const gw::BatchEvent& ev, gw::KeepFile*,
+  c.on_event = [run](const gw::BatchEvent& ev, gw::KeepFile* keep,
                      gw::Failure* failure) {
-    return TossEvent(run, ev, failure);
+    return TossEvent(run, ev, keep, failure);
   };
   c.abandon = [run] { DiscardMessages(run->messages); };
   c.sync = [run](gw::Failure* failure) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "common/test_support.h"
@@ -96,18 +97,83 @@ TEST(InboundFileTest, MessagesAreSyncedBeforeTheInboundFileIsDeleted) {
       ops = record.ops();
     }
     config.areas.entries[2].last_number = 0;
+    // The high-water mark and the message, each renamed from its temporary
+    // name once complete.
+    const std::regex temp("\\.msg-[0-9]+-[0-9]+\\.tmp$");
+    for (std::string& op : ops) op = std::regex_replace(op, temp, "TEMP");
+    const std::vector<std::string> renames(2, "rename " + (t / "a/TEMP"));
+    std::vector<std::string> expected = renames;
+    expected.push_back("sync " + (t / "a/"));
     if (sync_error == 0) {
       EXPECT_TRUE(ok);
-      EXPECT_EQ((std::vector<std::string>{"sync " + (t / "a/"),
-                                          "delete " + (t / "in/n")}),
-                ops);
+      expected.push_back("delete " + (t / "in/n"));
+      EXPECT_EQ(expected, ops);
     } else {
       EXPECT_FALSE(ok);
       EXPECT_EQ(6, failure.exit_code);
       EXPECT_EQ("(Err = 57) Error while writing message", failure.message);
-      EXPECT_EQ((std::vector<std::string>{"sync " + (t / "a/")}), ops);
+      EXPECT_EQ(expected, ops);
       EXPECT_TRUE(testing_support::Exists(t / "in/n"));
     }
+  }
+}
+
+int g_create_error = 0;
+int g_creates = 0;
+// Fails the creation of every message in area a.
+int FailCreates(host::Op op, std::string_view path) {
+  if (op != host::Op::kOpen ||
+      path.find("/a/.msg-") == std::string_view::npos) {
+    return 0;
+  }
+  ++g_creates;
+  return g_create_error;
+}
+
+// A message that cannot be created is reported with its error number and
+// name; one try is made, and the inbound file is kept with the write-failure
+// exit code.
+TEST(InboundFileTest, MessagesThatCannotBeCreatedKeepTheFile) {
+  for (int error : {host::kErrPermissionDenied, host::kErrDiskFull,
+                    host::kErrTooManyFiles}) {
+    TempDir t;
+    MakeDirs(t / "in");
+    MakeDirs(t / "a");
+    WriteFile(t / "a/1.msg", std::string(200, 'h'));
+    const std::string article = "Newsgroups: comp.a\n\nbody\n";
+    const std::string batch =
+        "#! rnews " + std::to_string(article.size()) + "\n" + article;
+    WriteFile(t / "in/n", batch);
+    SetMTime(t / "in/n", 1700000000);
+    static TosserConfig config;
+    config.settings.verbose = false;
+    config.areas.entries = {{"NetMail Area", "", 0, 0},
+                            {"Bad Messages Area!", "", 0, 0},
+                            {"comp.a", t / "a/", 0, 0}};
+    static gw::GatewayLog log;
+    log.program_tag = "QUELLIN";
+    log.log_name = t / "log";
+    log.exit_code = 0;
+    static gw::ArticleReader reader;
+    static MessageSet messages;
+    static TossRun run;
+    PrepareRun(&config, &log, &reader, &messages, &run);
+    g_create_error = error;
+    g_creates = 0;
+    host::SetFaultHook(FailCreates);
+    gw::Failure failure;
+    const bool ok = TossFile(&run, t / "in/", "n", &failure);
+    host::SetFaultHook(nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(kExitWriteMessage, log.exit_code);
+    EXPECT_EQ(1, g_creates);
+    EXPECT_EQ("! DD MMM HH:MM:SS QUELLIN " +
+                  gw::ErrMessage(
+                      error, "Can't create message " + (t / "a/") + "2.MSG") +
+                  "\r\n",
+              testing_support::MaskLogDates(ReadFile(t / "log")));
+    EXPECT_EQ(batch, ReadFile(t / "in/n"));
+    EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDir(t / "a", true));
   }
 }
 

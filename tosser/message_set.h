@@ -15,7 +15,19 @@
 // (1.MSG) before its first message of the run and numbers from 2; the
 // netmail area numbers from 1.  All of the article's messages stay open
 // while its body streams through: each body line is written to all of them,
-// in blocks gathered in one staging buffer, never holding the body.
+// in blocks gathered in one staging buffer, never holding the body.  Each
+// message is visible under its number only once the article is complete
+// (common/stored_message.h); the unfinished messages a killed run left in an
+// area are removed when the area is first used.
+//
+// An area whose numbers are used up (it holds 32767.msg, or a file numbered
+// above) is reported once per run, "Area full: " + its directory; its
+// articles go to the bad messages area instead when there is one, and
+// otherwise their inbound file is kept.  A message that cannot be created
+// for any other reason than a taken name (an area the run may not write, a
+// full disk, too many open files) is reported once per area and run with
+// its error number and name, and its inbound file is kept; the run takes
+// the write-failure exit code for both.
 //
 // A control-A in text from outside (header and body lines) is written as
 // "@", so that no article can add a kludge line.  When writing fails, the
@@ -33,6 +45,8 @@
 #include "common/failure.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
+#include "common/inbound_cycle.h"
+#include "common/stored_message.h"
 #include "tosser/tosser_article.h"
 #include "tosser/tosser_config.h"
 
@@ -57,10 +71,10 @@ std::string NewsKludgeLines(const std::vector<std::string>& kludges);
 
 // The article's open messages.  Holds open files: must stay in place.
 struct MessageSet {
-  std::vector<std::unique_ptr<host::File>> files;  // one per target
-  std::vector<std::string> names;  // message file name of each open target
-  std::vector<char> open;          // per target: its message is open
-  size_t targets = 0;              // targets of the current article
+  std::vector<std::unique_ptr<gw::NewMessage>> messages;  // one per target
+  std::vector<TossAreaEntry*> areas;  // the area of each target
+  std::vector<char> open;             // per target: its message is open
+  size_t targets = 0;                 // targets of the current article
   size_t open_count = 0;
   std::string staged;          // text not yet written
   int64_t pending_spaces = 0;  // spaces at the end of a body piece
@@ -70,10 +84,12 @@ struct MessageSet {
 
 // Opens and begins the message of every target of the article (console
 // lines when verbose, counts for the summary).  A target whose directory
-// does not exist is reported and skipped; one whose area has no free
-// number is skipped.  False on a fatal failure.
-bool StartMessages(WriteContext* w, const TosserArticle& article,
-                   MessageSet* set, gw::Failure* failure);
+// does not exist is reported and skipped.  A full area's target becomes the
+// bad messages area (article->targets changes) when there is one; when
+// there is none, or a message cannot be created, *keep asks to keep the
+// inbound file.  False on a fatal failure.
+bool StartMessages(WriteContext* w, TosserArticle* article, MessageSet* set,
+                   gw::KeepFile* keep, gw::Failure* failure);
 
 // True when at least one message is open.
 inline bool AnyOpen(const MessageSet& set) { return set.open_count > 0; }
@@ -83,11 +99,14 @@ inline bool AnyOpen(const MessageSet& set) { return set.open_count > 0; }
 bool WriteBodyPiece(MessageSet* set, std::string_view piece, gw::Failure* f);
 bool WriteBodyLines(MessageSet* set, std::string_view lines_lf, gw::Failure* f);
 
-// Writes what is staged and closes every open message.
-bool CloseMessages(MessageSet* set, gw::Failure* failure);
+// Writes what is staged and gives every open message its number.  A message
+// that cannot be given one is reported and dropped, and *keep asks to keep
+// the inbound file.  False on a fatal failure.
+bool CloseMessages(WriteContext* w, MessageSet* set, gw::KeepFile* keep,
+                   gw::Failure* failure);
 
-// Closes and deletes every open message (errors ignored): the article could
-// not be written whole.
+// Drops every open message (errors ignored): the article could not be
+// written whole.
 void DiscardMessages(MessageSet* set);
 
 }  // namespace quellin

@@ -1,6 +1,7 @@
 // Black-box runs of the built quellin in temporary boards.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdio>
@@ -766,6 +767,83 @@ TEST(QuellinTest, TwoRunsAtOnceTossEveryArticleOnce) {
               statuses == std::multiset<int>({0, 1}))
       << first.status << " " << second.status;
   EXPECT_EQ(201u, ListDir(b.dir / "msg/foo").size());
+}
+
+// An area whose numbers are used up (here by 65535.msg from another tool)
+// is reported once per run.  Its articles go to the bad messages area when
+// there is one; otherwise their inbound files are kept, exit status 6, and
+// nothing is tried below the numbers used up.
+TEST(QuellinTest, FullAreaIsReportedAndNothingIsLost) {
+  const std::string one = RnewsArticle({"Newsgroups: comp.foo"}, {"one"});
+  const std::string two =
+      RnewsArticle({"Newsgroups: comp.lang.c,comp.foo"}, {"two"});
+  for (bool bad : {false, true}) {
+    Board b;
+    b.Config(bad ? std::vector<std::string>{"QUIET", "BADMSG bad"}
+                 : std::vector<std::string>{"QUIET"});
+    WriteFile(b.dir / "msg/foo/65535.msg", "from another tool");
+    b.Inbound("b1", one);
+    b.Inbound("b2", two);
+    const RunResult r = b.Run();
+    const int status = bad ? 0 : 6;
+    EXPECT_EQ(status, r.status);
+    EXPECT_EQ(kBanner + "Area full: msg/foo/\r\n" + kEnd, r.out);
+    EXPECT_EQ(kBegin + LogRecord("!", "Area full: msg/foo/") +
+                  LogRecord("+", "End (" + std::to_string(status) + ")"),
+              b.Log());
+    const std::vector<std::string> kept = {"b1", "b2"};
+    EXPECT_EQ(bad ? std::vector<std::string>() : kept, ListDir(b.dir / "in"));
+    EXPECT_EQ(std::vector<std::string>{"65535.msg"},
+              ListDir(b.dir / "msg/foo", true));
+    EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
+              ListDir(b.dir / "msg/clang"));
+    const std::vector<std::string> in_bad = {"1.msg", "2.msg", "3.msg"};
+    EXPECT_EQ(bad ? in_bad : std::vector<std::string>(),
+              ListDir(b.dir / "bad"));
+    if (bad) {
+      EXPECT_NE(std::string::npos, b.File("bad/2.msg").find("\rone\r"));
+      EXPECT_NE(std::string::npos, b.File("bad/3.msg").find("\rtwo\r"));
+    }
+  }
+}
+
+// A message that cannot be created (news and mail into areas this run may
+// not write, as when the news system and the board run as different users)
+// is reported with its error number and name, once per area, and its
+// inbound file is kept, exit status 6.
+TEST(QuellinTest, AreasTheRunMayNotWrite) {
+  Board b;
+  b.Config({"QUIET"});
+  Message hwm;
+  hwm.text = "an existing high-water mark";
+  WriteFile(b.dir / "msg/foo/1.msg", hwm.Bytes());
+  const std::string news = RnewsArticle({"Newsgroups: comp.foo"}, {"n1"}) +
+                           RnewsArticle({"Newsgroups: comp.foo"}, {"n2"});
+  const std::string mail =
+      "From a@b.c Sun Dec 13 12:00:00 2026\nFrom: a@b.c\n\nhello\n";
+  b.Inbound("news", news);
+  b.Inbound("mail", mail);
+  chmod(b.dir.path.c_str(), 0777);
+  for (const char* area : {"msg/foo", "net"}) {
+    chmod((b.dir / area).c_str(), 0555);
+  }
+  const RunResult r =
+      RunBuiltUnprivileged("quellin", {}, b.dir.path, {"TZ=UTC"});
+  for (const char* area : {"msg/foo", "net"}) {
+    chmod((b.dir / area).c_str(), 0755);
+  }
+  EXPECT_EQ(6, r.status);
+  const std::string foo = "(Err = 70) Can't create message msg/foo/2.MSG";
+  const std::string net = "(Err = 70) Can't create message net\\1.MSG";
+  EXPECT_EQ(kBanner + foo + "\r\n" + net + "\r\n" + kEnd, r.out);
+  EXPECT_EQ(kBegin + LogRecord("!", foo) + LogRecord("!", net) +
+                LogRecord("+", "End (6)"),
+            b.Log());
+  EXPECT_EQ(news, b.File("in/news"));
+  EXPECT_EQ(mail, b.File("in/mail"));
+  EXPECT_EQ(std::vector<std::string>{"1.msg"},
+            ListDir(b.dir / "msg/foo", true));
+  EXPECT_TRUE(ListDir(b.dir / "net", true).empty());
 }
 
 }  // namespace

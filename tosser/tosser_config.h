@@ -91,10 +91,12 @@ struct AliasEntry {
 
 // One message area.
 struct TossAreaEntry {
-  std::string name;       // newsgroup (lower case), or the display name
-  std::string directory;  // ends with a separator, or "" when not set
-  int last_number = 0;    // last message number this run tried in the area
-  int count = 0;          // messages tossed since the last file summary
+  std::string name;         // newsgroup (lower case), or the display name
+  std::string directory;    // ends with a separator, or "" when not set
+  int last_number = 0;      // last message number this run tried in the area
+  int count = 0;            // messages tossed since the last file summary
+  bool full = false;        // its numbers are used up (reported)
+  bool unwritable = false;  // a message could not be created (reported)
 };
 
 inline constexpr int kNetmailArea = -1;
