@@ -834,7 +834,7 @@ TEST(QuellinTest, AreasTheRunMayNotWrite) {
   }
   EXPECT_EQ(6, r.status);
   const std::string foo = "(Err = 70) Can't create message msg/foo/2.MSG";
-  const std::string net = "(Err = 70) Can't create message net\\1.MSG";
+  const std::string net = "(Err = 70) Can't create message NET\\1.MSG";
   EXPECT_EQ(kBanner + foo + "\r\n" + net + "\r\n" + kEnd, r.out);
   EXPECT_EQ(kBegin + LogRecord("!", foo) + LogRecord("!", net) +
                 LogRecord("+", "End (6)"),
