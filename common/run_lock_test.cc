@@ -81,7 +81,7 @@ TEST(RunLockTest, ASecondRunTellsAndTouchesNothing) {
       {"satchet",
        "Satchet",
        "SATCHET",
-       4,
+       6,
        "out/",
        {"-Oout/", "-P/bin/true", "-A1/1", "-Llog"},
        "",

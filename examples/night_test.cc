@@ -182,9 +182,7 @@ TEST(NightTest, ExitStatusesDecideTheNight) {
       {{"quellin_status=7"}, 75, "quellin q.cfg\n", ""},
       {{"ferrit_status=5"}, 75, "quellin q.cfg\nferrit \n", ""},
       {{"pallamar_status=7"}, 75, "quellin q.cfg\nferrit \npallamar \n", ""},
-      // Satchet's 4 with its line is another run; without, batches that
-      // wait for the next run (above).
-      {{"satchet_status=4", "satchet_says=Satchet is already running"},
+      {{"satchet_status=6"},
        75,
        "quellin q.cfg\nferrit \npallamar \nsatchet -OA -PB\n",
        ""},

@@ -51,8 +51,7 @@ inline constexpr int kExitSearchError = 2;
 inline constexpr int kExitCompressor = 3;
 inline constexpr int kExitNotPacked = 4;
 inline constexpr int kExitNotAttached = 5;
-// Another run holds the lock: its batches wait for the next run too.
-inline constexpr int kExitAlreadyRunning = kExitNotPacked;
+inline constexpr int kExitAlreadyRunning = 6;  // another run holds the lock
 
 struct PackerSettings {
   std::string month_string;
