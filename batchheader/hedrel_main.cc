@@ -46,8 +46,12 @@ int main(int argc, char** argv) {
     log.exit_code = hedrel::kExitUsage;
     gw::EndProgram(&log);
   }
-  gw::HoldRunLock(&log, "Hedrel", settings.dir_prefix,
-                  hedrel::kExitAlreadyRunning, hedrel::kExitUnexpected);
+  gw::Failure lock_failure;
+  if (!gw::HoldRunLock("Hedrel", settings.dir_prefix,
+                       hedrel::kExitAlreadyRunning, hedrel::kExitUnexpected,
+                       &lock_failure)) {
+    gw::FatalError(&log, lock_failure.exit_code, lock_failure.message);
+  }
 
   const gw::FileList list = gw::ListFiles(
       settings.file_mask, gw::ListOrder::kOldestFirst, hedrel::kMaxFiles);

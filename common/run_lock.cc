@@ -1,5 +1,6 @@
 #include "common/run_lock.h"
 
+#include "common/gateway_log.h"
 #include "common/host.h"
 #include "common/text.h"
 
@@ -38,23 +39,26 @@ std::string DirectoryOf(std::string_view file_path) {
   return dir;
 }
 
-void HoldRunLock(GatewayLog* log, std::string_view program,
-                 std::string_view dir, int busy_code, int failed_code) {
+bool HoldRunLock(std::string_view program, std::string_view dir, int busy_code,
+                 int failed_code, Failure* failure) {
   const std::string lock_path = RunLockPath(dir, program);
   host::File& f = LockFile();
   int err = 0;
   if (!OpenLockFile(lock_path, &f, &err)) {
-    if (err == host::kErrPathNotFound) return;
-    FatalError(log, failed_code, ErrMessage(err, "Can't lock " + lock_path));
+    if (err == host::kErrPathNotFound) return true;
+    return Fail(failure, failed_code,
+                ErrMessage(err, "Can't lock " + lock_path));
   }
   switch (host::LockExclusive(&f, &err)) {
     case host::LockResult::kLocked:
-      return;
+      return true;
     case host::LockResult::kBusy:
-      FatalError(log, busy_code, std::string(program) + " is already running");
+      return Fail(failure, busy_code,
+                  std::string(program) + " is already running");
     case host::LockResult::kFailed:
-      FatalError(log, failed_code, ErrMessage(err, "Can't lock " + lock_path));
+      break;
   }
+  return Fail(failure, failed_code, ErrMessage(err, "Can't lock " + lock_path));
 }
 
 }  // namespace gw

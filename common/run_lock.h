@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/gateway_log.h"
+#include "common/failure.h"
 
 namespace gw {
 
@@ -38,17 +38,17 @@ std::string RunLockPath(std::string_view dir, std::string_view program);
 std::string DirectoryOf(std::string_view file_path);
 
 // Takes the run lock of `program` in directory `dir` (RunLockPath) and
-// holds it to the end of the run.  Returns only when the run may go on.
-//   * Another run holds it: an empty console line, "<program> is already
-//     running" reported with "!", exit code `busy_code`, closing sequence.
-//   * The lock file cannot be opened or locked: "(Err = n) Can't lock " and
-//     the path, the same way with `failed_code`.  A lock file the run may
-//     not create or write is still used when it exists and can be read, so
-//     a sysop can provide one in a directory the run cannot write.
-//   * Its directory does not exist: the run goes on without the lock; it
-//     has nothing to touch there, and reports the missing directory itself.
-void HoldRunLock(GatewayLog* log, std::string_view program,
-                 std::string_view dir, int busy_code, int failed_code);
+// holds it to the end of the run.  Returns false when the run must end,
+// with *failure filled for the main routine's fatal error:
+//   * another run holds it: "<program> is already running", `busy_code`;
+//   * the lock file cannot be opened or locked: "(Err = n) Can't lock " and
+//     the path, `failed_code`.  A lock file the run may not create or write
+//     is still used when it exists and can be read, so a sysop can provide
+//     one in a directory the run cannot write.
+// A directory that does not exist lets the run go on without the lock: it
+// has nothing to touch there, and reports the missing directory itself.
+bool HoldRunLock(std::string_view program, std::string_view dir, int busy_code,
+                 int failed_code, Failure* failure);
 
 }  // namespace gw
 

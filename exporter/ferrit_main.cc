@@ -51,8 +51,8 @@ bool LogIsTheBatch(const gw::GatewayLog& log,
                    const ferrit::ExporterSettings& s) {
   host::FileStamp out, logged;
   return !s.ka9q && !gw::LogIsNull(log) && host::StampFile(s.out_file, &out) &&
-         host::StampFile(log.log_name, &logged) && out.device == logged.device &&
-         out.inode == logged.inode;
+         host::StampFile(log.log_name, &logged) &&
+         out.device == logged.device && out.inode == logged.inode;
 }
 
 [[noreturn]] void RefuseLogInBatch(gw::GatewayLog* log,
@@ -103,8 +103,12 @@ int main(int argc, char** argv) {
     gw::FatalError(&log, failure.exit_code, failure.message);
   }
   gw::CloseConfig(&cfg);
-  gw::HoldRunLock(&log, "Ferrit", gw::DirectoryOf(s.config_name),
-                  ferrit::kExitAlreadyRunning, ferrit::kExitConfig);
+  gw::Failure lock_failure;
+  if (!gw::HoldRunLock("Ferrit", gw::DirectoryOf(s.config_name),
+                       ferrit::kExitAlreadyRunning, ferrit::kExitConfig,
+                       &lock_failure)) {
+    gw::FatalError(&log, lock_failure.exit_code, lock_failure.message);
+  }
   std::string message;
   if (!ferrit::CompleteSettings(&s, &message)) {
     gw::FatalError(&log, ferrit::kExitConfig, message);

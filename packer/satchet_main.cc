@@ -57,8 +57,11 @@ int main(int argc, char** argv) {
       // Started without arguments: how to call it, after what is missing.
       Fail(&log, failure, /*with_usage=*/tail.empty());
   }
-  gw::HoldRunLock(&log, "Satchet", s.outbound_dir, satchet::kExitAlreadyRunning,
-                  satchet::kExitCommandLine);
+  gw::Failure lock_failure;
+  if (!gw::HoldRunLock("Satchet", s.outbound_dir, satchet::kExitAlreadyRunning,
+                       satchet::kExitCommandLine, &lock_failure)) {
+    gw::FatalError(&log, lock_failure.exit_code, lock_failure.message);
+  }
 
   const gw::FileList batches =
       gw::ListFiles(s.outbound_dir + s.batch_mask, gw::ListOrder::kByName);

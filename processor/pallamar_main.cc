@@ -73,8 +73,12 @@ int main(int argc, char** argv) {
   }
   gw::CloseConfig(&cfg);
   log.quiet = !s.verbose;
-  gw::HoldRunLock(&log, "Pallamar", gw::DirectoryOf(s.config_name),
-                  pallamar::kExitAlreadyRunning, pallamar::kExitConfig);
+  gw::Failure lock_failure;
+  if (!gw::HoldRunLock("Pallamar", gw::DirectoryOf(s.config_name),
+                       pallamar::kExitAlreadyRunning, pallamar::kExitConfig,
+                       &lock_failure)) {
+    gw::FatalError(&log, lock_failure.exit_code, lock_failure.message);
+  }
 
   WarnIfNoAlias(&log, s);
 

@@ -72,8 +72,12 @@ int main(int argc, char** argv) {
   }
   gw::CloseConfig(&cfg);
   log.quiet = !s.verbose;
-  gw::HoldRunLock(&log, "Quellin", gw::DirectoryOf(s.config_name),
-                  quellin::kExitAlreadyRunning, quellin::kExitConfig);
+  gw::Failure lock_failure;
+  if (!gw::HoldRunLock("Quellin", gw::DirectoryOf(s.config_name),
+                       quellin::kExitAlreadyRunning, quellin::kExitConfig,
+                       &lock_failure)) {
+    gw::FatalError(&log, lock_failure.exit_code, lock_failure.message);
+  }
 
   WarnIfNoAlias(&log, s);
 
