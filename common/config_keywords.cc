@@ -1,5 +1,6 @@
 #include "common/config_keywords.h"
 
+#include "common/charset.h"
 #include "common/config_block.h"
 #include "common/config_warning.h"
 #include "common/host.h"
@@ -89,6 +90,18 @@ void SetNumberAbove(std::string_view value_text, int floor, int* target) {
 
 void SetConfigLogName(std::string_view value_text, GatewayLog* log) {
   SetLogName(log, ConfigLowerText(value_text));
+}
+
+void SetConfigCharset(std::string_view value_text, std::string_view config_name,
+                      const BoardCharset** set, GatewayLog* log) {
+  const std::string name = Trim(value_text);
+  const BoardCharset* found = FindBoardCharset(name);
+  if (found == nullptr) {
+    ConfigWarning(log, "Unknown character set in " + std::string(config_name) +
+                           ": " + name);
+    return;
+  }
+  *set = found;
 }
 
 }  // namespace gw

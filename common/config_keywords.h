@@ -142,6 +142,13 @@ void SetNumberAbove(std::string_view value_text, int floor, int* target);
 // LOGFILE: the log name, lower-cased, with its "Begin version" record.
 void SetConfigLogName(std::string_view value_text, GatewayLog* log);
 
+struct BoardCharset;
+// CHARSET: the board's character set (common/charset.h).  A name that is
+// not one of the known sets is warned about ("Unknown character set in
+// <config name>: <name>") and leaves *set as it was.
+void SetConfigCharset(std::string_view value_text, std::string_view config_name,
+                      const BoardCharset** set, GatewayLog* log);
+
 }  // namespace gw
 
 #endif  // COMMON_CONFIG_KEYWORDS_H_

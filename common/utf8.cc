@@ -110,4 +110,19 @@ std::string_view CutAtCharBoundary(std::string_view s, size_t max_bytes,
   return s.substr(0, n);
 }
 
+std::string_view WithoutCutTail(std::string_view s) {
+  size_t n = s.size();
+  for (size_t back = 0; back < 4 && n > 0; ++back) {
+    const unsigned char c = static_cast<unsigned char>(s[n - 1]);
+    if (!IsContinuation(c)) {
+      if (c < 0x80) return s;
+      bool incomplete = false;
+      Utf8SequenceLength(s.substr(n - 1), &incomplete);
+      return incomplete ? s.substr(0, n - 1) : s;
+    }
+    --n;
+  }
+  return s;
+}
+
 }  // namespace gw

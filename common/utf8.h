@@ -45,6 +45,9 @@ size_t Utf8Length(std::string_view s);
 std::string_view CutAtCharBoundary(std::string_view s, size_t max_bytes,
                                    bool utf8);
 
+// s without a character cut short at its end (a UTF-8 text cut by bytes).
+std::string_view WithoutCutTail(std::string_view s);
+
 }  // namespace gw
 
 #endif  // COMMON_UTF8_H_

@@ -40,6 +40,10 @@ bool DoBadMsg(ConfigContext* c, std::string_view v) {
   S(c).bad_msg = AreaDirectory(gw::ConfigText(v));
   return true;
 }
+bool DoCharset(ConfigContext* c, std::string_view v) {
+  gw::SetConfigCharset(v, S(c).config_name, &S(c).charset, c->log);
+  return true;
+}
 bool DoHeaderLines(ConfigContext* c, std::string_view v) {
   gw::SetNumberAbove(v, 20, &S(c).header_lines);
   return true;
@@ -232,6 +236,7 @@ constexpr Keyword kKeywords[] = {
     {"ADDRESS", ValueKind::kValue, DoAddress},
     {"ALIAS", ValueKind::kValue, DoAlias},
     {"BADMSG", ValueKind::kValue, DoBadMsg},
+    {"CHARSET", ValueKind::kValue, DoCharset},
     {"HEADERLINES", ValueKind::kValue, DoHeaderLines},
     {"IGNOREFIRST", ValueKind::kFlag, DoIgnoreFirst},
     {"INBUFFER", ValueKind::kValue, DoInBuffer},

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "common/charset.h"
 #include "common/dates.h"
+#include "common/encoded_words.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "tosser/outside_text.h"
 #include "tosser/sender_names.h"
 
@@ -30,6 +33,56 @@ bool IsFoldedKeyword(std::string_view keyword) {
   return false;
 }
 
+// Lines whose values carry identifiers, never encoded words.
+bool IsIdentifierKeyword(std::string_view keyword) {
+  static constexpr std::string_view kIdentifiers[] = {
+      "PATH:", "NEWSGROUPS:", "MESSAGE-ID:", "REFERENCES:",  "FOLLOWUP-TO:",
+      "XREF:", "SUPERSEDES:", "CONTROL:",    "IN-REPLY-TO:",
+  };
+  for (std::string_view k : kIdentifiers) {
+    if (keyword == k) return true;
+  }
+  return false;
+}
+
+bool PlainAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return s.find("=?") == std::string_view::npos;
+}
+
+// A MIME line: its value noted in the article when it describes the body;
+// true when the line is to be dropped.
+bool TakeMimeLine(std::string_view line, TosserArticle* a) {
+  const size_t colon = line.find(':');
+  if (colon == npos) return false;
+  const std::string name = gw::UpperCase(line.substr(0, colon + 1));
+  if (name != "MIME-VERSION:" && name.rfind("CONTENT-", 0) != 0) return false;
+  const std::string value = gw::TrimBlanks(line.substr(colon + 1));
+  if (name == "CONTENT-TYPE:") a->content_type = value;
+  if (name == "CONTENT-TRANSFER-ENCODING:") a->transfer_encoding = value;
+  if (name == "CONTENT-DISPOSITION:") a->disposition = value;
+  return true;
+}
+
+// The line in the board's character set.
+void ToBoardSet(const gw::BoardCharset& set, std::string* line) {
+  if (PlainAscii(*line)) return;
+  const size_t space = std::min(line->find(' '), line->size());
+  const std::string_view keyword = std::string_view(*line).substr(0, space);
+  const std::string_view rest = std::string_view(*line).substr(space);
+  std::string utf8 = gw::DecodeToUtf8(keyword, "");
+  utf8 += IsIdentifierKeyword(gw::UpperCase(keyword))
+              ? gw::DecodeToUtf8(rest, "")
+              : gw::DecodeHeaderText(rest);
+  *line = gw::EncodeFromUtf8(utf8, set.iconv_name);
+}
+
+bool Utf8Board(const HeaderRules& rules) {
+  return rules.charset != nullptr && rules.charset->utf8;
+}
+
 const AliasTable& NoAliases() {
   static const AliasTable empty;
   return empty;
@@ -51,7 +104,11 @@ Disposal ApplyHeader(const HeaderRules& rules, std::string_view line,
     return Disposal::kKeep;
   }
   if (keyword == "FROM:") {
-    if (news) gw::SetField(&a->header.from_name, SenderName(value));
+    if (news) {
+      const std::string name = SenderName(value);
+      gw::SetField(&a->header.from_name,
+                   Utf8Board(rules) ? gw::WithoutCutTail(name) : name);
+    }
     return Disposal::kKeep;
   }
   if (keyword == "NEWSGROUPS:") {
@@ -69,7 +126,9 @@ Disposal ApplyHeader(const HeaderRules& rules, std::string_view line,
     return rules.keep_received ? Disposal::kKeep : Disposal::kDrop;
   }
   if (keyword == "SUBJECT:") {
-    gw::SetField(&a->header.subject, value.substr(0, kSubjectLength));
+    gw::SetField(
+        &a->header.subject,
+        gw::CutAtCharBoundary(value, kSubjectLength, Utf8Board(rules)));
     return rules.keep_subject || value.size() > kSubjectLength
                ? Disposal::kKeep
                : Disposal::kDrop;
@@ -78,6 +137,11 @@ Disposal ApplyHeader(const HeaderRules& rules, std::string_view line,
     if (!news && (keyword == "TO:" || !a->to_name_found)) {
       SetRecipient(value, rules.aliases ? *rules.aliases : NoAliases(),
                    &a->header.to_name, &a->to_name_found);
+      if (Utf8Board(rules)) {
+        const std::string name = gw::CutAtNul(std::string_view(
+            a->header.to_name.data(), a->header.to_name.size()));
+        gw::SetField(&a->header.to_name, gw::WithoutCutTail(name));
+      }
     }
     return Disposal::kKeep;
   }
@@ -194,12 +258,20 @@ HeaderRules MakeHeaderRules(const TosserConfig& config,
   r.time_offset = config.settings.time_offset;
   r.month_string = month_string;
   r.aliases = &config.aliases;
+  r.charset = config.settings.charset;
   return r;
 }
 
 void ConvertHeaderLine(const HeaderRules& rules, std::string* line,
                        TosserArticle* article, std::string* shown) {
   *line = gw::TrimRight(*line);
+  if (rules.charset != nullptr) {
+    if (TakeMimeLine(*line, article)) {
+      line->clear();
+      return;
+    }
+    ToBoardSet(*rules.charset, line);
+  }
   const size_t space = line->find(' ');
   const std::string keyword =
       gw::UpperCase(std::string_view(*line).substr(0, space));

@@ -22,6 +22,15 @@
 //                                                  kept, folded at spaces
 //   any other                                  news: dropped; mail: kept
 //
+// With a board character set (CHARSET), each line is first put into it:
+// encoded words decoded (not in the lines that carry identifiers: Path,
+// Newsgroups, Message-ID, References and the like), undeclared 8-bit text
+// taken as UTF-8 where valid, else Latin-1, then converted.  The names and
+// the subject are cut between characters.  The MIME lines (MIME-Version,
+// Content-*) no longer describe the text and are dropped; the body's
+// Content-Type, Content-Transfer-Encoding and Content-Disposition values
+// are kept in the article for the body's conversion.
+//
 // A kept line ends with a carriage return; a folded line is split into
 // physical lines of at most about 78 bytes, each continuation beginning
 // with a space (a Path line is split after a "!").  A control-A in a kept
@@ -33,6 +42,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/charset.h"
 #include "common/gateway_log.h"
 #include "common/host.h"
 #include "tosser/alias_table.h"
@@ -49,6 +59,8 @@ struct HeaderRules {
   int16_t time_offset = 0;  // minutes to add to local time for GMT
   std::string_view month_string = gw::kDefaultMonthString;
   const AliasTable* aliases = nullptr;  // nullptr: no alias known
+  // The board's character set; nullptr: bytes stay as they come.
+  const gw::BoardCharset* charset = nullptr;
   // The time a Date value that cannot be read stands for; nullptr reads the
   // clock.
   const host::LocalTime* now = nullptr;

@@ -47,6 +47,40 @@ void StartArticle(TossRun* run, const gw::BatchEvent& ev) {
   h.dest_point = to->point;
 }
 
+// Board text (lines ended by LF, the last one maybe not yet ended) into the
+// article's messages.
+void WriteBoardText(TossRun* run, std::string_view text) {
+  if (run->mime_failed) return;
+  const size_t end = text.rfind('\n') + 1;  // 0 when there is no LF
+  if ((end > 0 && !WriteBodyLines(run->messages, text.substr(0, end),
+                                  &run->mime_failure)) ||
+      (end < text.size() &&
+       !WriteBodyPiece(run->messages, text.substr(end), &run->mime_failure))) {
+    run->mime_failed = true;
+  }
+}
+
+// The article's body, read as MIME, goes into its messages as the board's
+// text.
+void StartBoardText(TossRun* run) {
+  const TosserArticle& a = run->article;
+  run->mime_failed = false;
+  gw::StartMimeText(
+      &run->mime,
+      gw::BodyPart(a.content_type, a.transfer_encoding, a.disposition),
+      run->config->settings.charset->iconv_name,
+      [run](std::string_view text) { WriteBoardText(run, text); });
+  run->mime_open = true;
+}
+
+bool MimeWritten(TossRun* run, gw::Failure* failure) {
+  if (!run->mime_failed) return true;
+  *failure = run->mime_failure;
+  run->mime_failed = false;
+  run->mime_open = false;
+  return Discarded(run);
+}
+
 // The headers are complete: convert them, choose the targets and begin the
 // messages.
 bool DecideArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
@@ -78,14 +112,35 @@ bool DecideArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
   if (!StartMessages(&run->write, &a, run->messages, keep, failure)) {
     return Discarded(run);
   }
+  if (s.charset != nullptr && AnyOpen(*run->messages)) StartBoardText(run);
   return true;
 }
 
 bool EndArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
+  if (run->mime_open) {
+    gw::FinishMimeText(&run->mime);
+    run->mime_open = false;
+    if (run->mime_failed) {
+      run->mime_open = true;
+      return MimeWritten(run, failure);
+    }
+  }
   if (!CloseMessages(&run->write, run->messages, keep, failure)) {
     return Discarded(run);
   }
   return true;
+}
+
+// A body line, or a run of them, or a piece of one.
+bool WriteBody(TossRun* run, const gw::BatchEvent& ev, gw::Failure* failure) {
+  if (run->mime_open) {
+    gw::FeedMimeText(&run->mime, ev.partial ? ev.line : ev.line_lf);
+    return MimeWritten(run, failure);
+  }
+  if (ev.partial) {
+    return WriteBodyPiece(run->messages, ev.line, failure) || Discarded(run);
+  }
+  return WriteBodyLines(run->messages, ev.line_lf, failure) || Discarded(run);
 }
 
 // One event of the inbound file.  Body lines may come as runs of whole
@@ -103,13 +158,8 @@ bool TossEvent(TossRun* run, const gw::BatchEvent& ev, gw::KeepFile* keep,
       if (!DecideArticle(run, keep, failure)) return false;
       return !news || ev.remaining > 0 || EndArticle(run, keep, failure);
     case gw::BatchEventKind::kBodyLine:
-      if (ev.partial) {
-        return WriteBodyPiece(run->messages, ev.line, failure) ||
-               Discarded(run);
-      }
-      if (!WriteBodyLines(run->messages, ev.line_lf, failure)) {
-        return Discarded(run);
-      }
+      if (!WriteBody(run, ev, failure)) return false;
+      if (ev.partial) return true;
       return !news || ev.remaining > 0 || EndArticle(run, keep, failure);
     case gw::BatchEventKind::kEndOfBatch:
       return EndArticle(run, keep, failure);
@@ -145,6 +195,10 @@ void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
   run->write.news_kludges = NewsKludgeLines(s.kludges);
   run->write.mail_kludges =
       MailKludgeLines(s.mail_from_address, s.mail_to_address);
+  if (s.charset != nullptr) {
+    run->write.news_kludges += gw::ChrsLine(*s.charset);
+    run->write.mail_kludges += gw::ChrsLine(*s.charset);
+  }
   gw::WireArticleReader(reader, log, s.kill_cr, s.header_lines,
                         s.mail_path.empty() ? "" : s.mail_pattern);
   gw::InboundCycle& c = run->cycle;
@@ -159,7 +213,10 @@ void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
                      gw::Failure* failure) {
     return TossEvent(run, ev, keep, failure);
   };
-  c.abandon = [run] { DiscardMessages(run->messages); };
+  c.abandon = [run] {
+    run->mime_open = false;
+    DiscardMessages(run->messages);
+  };
   c.sync = [run](gw::Failure* failure) {
     return SyncMessages(run->messages, failure);
   };

@@ -22,6 +22,7 @@
 #include "common/failure.h"
 #include "common/gateway_log.h"
 #include "common/inbound_cycle.h"
+#include "common/mime_text.h"
 #include "common/news_batch.h"
 #include "tosser/header_convert.h"
 #include "tosser/message_set.h"
@@ -41,10 +42,17 @@ struct TossRun {
   TosserArticle article;
   int discarded = 0;       // news articles that went nowhere (with SUMMARY)
   gw::InboundCycle cycle;  // the life of each inbound file
+  // With a board character set: the article's body is read as MIME and
+  // written as the board's text.
+  gw::MimeText mime;
+  bool mime_open = false;
+  bool mime_failed = false;  // writing the board text failed: see below
+  gw::Failure mime_failure;
 };
 
 // Wires a run together once the configuration has been read: the header
-// rules, the prepared kludge lines, the reader's settings (KILLCR,
+// rules, the prepared kludge lines (with CHARSET, the CHRS line of the
+// board's set follows them in every message), the reader's settings (KILLCR,
 // HEADERLINES, the mail pattern when there is a netmail area) and the
 // inbound-file cycle.  The run must stay in place: the cycle refers to it.
 void PrepareRun(TosserConfig* config, gw::GatewayLog* log,

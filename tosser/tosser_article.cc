@@ -11,6 +11,9 @@ void ResetArticle(TosserArticle* a, ArticleKind kind) {
   a->path.clear();
   a->to_name_found = false;
   a->targets.clear();
+  a->content_type.clear();
+  a->transfer_encoding.clear();
+  a->disposition.clear();
   gw::FillField(&a->header.date_time, ' ');
   gw::FillField(&a->header.subject, ' ');
   a->header.times_read = 0;

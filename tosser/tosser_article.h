@@ -43,6 +43,11 @@ struct TosserArticle {
   bool to_name_found = false;
   // The header of the article's messages.
   gw::StoredMessageHeader header;
+  // With a board character set: the values of the MIME header lines that
+  // describe the body (the lines themselves are dropped).
+  std::string content_type;
+  std::string transfer_encoding;
+  std::string disposition;
   // The area numbers the article goes to, in order; a number may appear
   // more than once (a newsgroup named twice).
   std::vector<int> targets;

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/charset.h"
 #include "common/fido_address.h"
 #include "common/program_help.h"
 
@@ -81,6 +82,9 @@ struct TosserSettings {
   bool summary = false;                // SUMMARY
   int16_t time_offset = 0;             // TZ, then TIMEOFFSET
   std::string config_name = std::string(kDefaultConfigName);
+  // CHARSET: the board's character set; nullptr keeps every byte as it
+  // comes (no MIME decoding, no conversion).
+  const gw::BoardCharset* charset = nullptr;
 };
 
 // One line of the alias block.
