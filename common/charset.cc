@@ -340,6 +340,18 @@ std::string CharsetOfKludge(std::string_view kludge) {
   return "";
 }
 
+std::string CharsetOfMessageText(std::string_view text) {
+  size_t at = 0;
+  while ((at = text.find('\x01', at)) != std::string_view::npos) {
+    ++at;
+    size_t end = text.find_first_of("\r\n\x01", at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string set = CharsetOfKludge(text.substr(at, end - at));
+    if (!set.empty()) return set;
+  }
+  return "";
+}
+
 TextDecoder::~TextDecoder() { Close(&converter); }
 
 bool SetDecoderCharset(TextDecoder* d, std::string_view charset) {

@@ -54,6 +54,10 @@ std::string CharsetOfKludge(std::string_view kludge);
 // converter gives them (defined in charset.cc).
 struct ByteTable;
 
+// The converter's name of the set a stored message's text declares in a
+// control line (^A CHRS or CODEPAGE, the first one found); "" when none.
+std::string CharsetOfMessageText(std::string_view text);
+
 // Decoding into UTF-8.  Holds a converter: not to be copied.
 struct TextDecoder {
   TextDecoder() = default;

@@ -178,17 +178,29 @@ std::string PrintableOnly(std::string_view s) {
   return r;
 }
 
-std::string AddressSafe(std::string_view s) {
+namespace {
+
+std::string AddressSafeBytes(std::string_view s, bool keep_8bit) {
   static const char kDropped[] = "!(),/:;<=>@";
   std::string r;
   for (char ch : s) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c == 0) break;
-    if (c < 32 || c >= 127) continue;
+    if (c < 32 || c == 127 || (c > 127 && !keep_8bit)) continue;
     if (std::strchr(kDropped, ch) != nullptr) continue;
     r.push_back(ch);
   }
   return r;
+}
+
+}  // namespace
+
+std::string AddressSafe(std::string_view s) {
+  return AddressSafeBytes(s, false);
+}
+
+std::string AddressSafeText(std::string_view s) {
+  return AddressSafeBytes(s, true);
 }
 
 void ReplaceChar(std::string* s, std::string_view from, std::string_view to) {

@@ -80,6 +80,8 @@ std::string CutAtNul(std::string_view s);
 std::string PrintableOnly(std::string_view s);
 // Stops at the first NUL; drops 1-31, ! ( ) , / : ; < = > @, DEL and 128-255.
 std::string AddressSafe(std::string_view s);
+// As AddressSafe, but keeps 128-255: a name in a character set.
+std::string AddressSafeText(std::string_view s);
 // In place: every byte equal to the single byte of `from` becomes the single
 // byte of `to`.  Nothing happens unless both are exactly one byte long.
 void ReplaceChar(std::string* s, std::string_view from, std::string_view to);

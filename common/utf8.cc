@@ -110,6 +110,25 @@ std::string_view CutAtCharBoundary(std::string_view s, size_t max_bytes,
   return s.substr(0, n);
 }
 
+std::string PrintableUtf8(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == 9 || c == 10 || (c >= 32 && c < 127) || c >= 0xC3 ||
+        (c >= 0x80 && c < 0xC2)) {
+      r.push_back(s[i]);
+    } else if (c == 127) {
+      r.push_back(' ');
+    } else if (c == 0xC2 && i + 1 < s.size()) {
+      const unsigned char next = static_cast<unsigned char>(s[i + 1]);
+      if (next >= 0xA0) r.append(s.substr(i, 2));
+      ++i;  // U+0080..U+009F: a C1 control
+    }
+  }
+  return r;
+}
+
 std::string_view WithoutCutTail(std::string_view s) {
   size_t n = s.size();
   for (size_t back = 0; back < 4 && n > 0; ++back) {

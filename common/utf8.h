@@ -45,6 +45,11 @@ size_t Utf8Length(std::string_view s);
 std::string_view CutAtCharBoundary(std::string_view s, size_t max_bytes,
                                    bool utf8);
 
+// PrintableOnly of UTF-8 text: TAB, LF, 32-126 and every character from
+// U+00A0 on are kept, DEL becomes a space, other control characters (C0
+// and C1) are dropped.
+std::string PrintableUtf8(std::string_view s);
+
 // s without a character cut short at its end (a UTF-8 text cut by bytes).
 std::string_view WithoutCutTail(std::string_view s);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/charset.h"
 #include "common/config_reader.h"
 #include "common/file_list.h"
 #include "common/stored_message.h"
@@ -133,7 +134,8 @@ bool OpenHighWaterMark(std::string_view directory,
 
 Selection SelectMessage(const AreaEntry& area, int n, int max_length,
                         gw::GatewayLog* log, host::File* file,
-                        ExportMessage* message) {
+                        ExportMessage* message,
+                        const gw::BoardCharset* charset) {
   const std::string name = gw::DecimalText(n) + ".msg";
   const std::string path = area.directory + name;
   if (host::FileMissing(path) || host::DirectoryExists(path)) {
@@ -163,8 +165,12 @@ Selection SelectMessage(const AreaEntry& area, int n, int max_length,
                              gw::DecimalText(length) + ")");
     return Selection::kSkip;
   }
-  std::string author = gw::Trim(gw::AddressSafe(
-      std::string_view(header.from_name.data(), header.from_name.size())));
+  const std::string_view from(header.from_name.data(), header.from_name.size());
+  std::string author = gw::Trim(gw::AddressSafe(from));
+  if (charset != nullptr) {
+    author = gw::Trim(gw::AddressSafe(gw::AsciiForm(
+        gw::DecodeToUtf8(gw::CutAtNul(from), charset->iconv_name))));
+  }
   if (author.empty()) return Selection::kSkip;
   if (!ReadMessageText(file, length, &message->text, &err)) {
     return Unreadable(log, ErrMessage(err, "Error reading input file " + path));

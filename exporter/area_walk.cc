@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/batch_tail.h"
+#include "common/charset.h"
 #include "common/text.h"
 #include "exporter/area_scan.h"
 #include "exporter/message_rewrite.h"
@@ -187,7 +188,15 @@ bool ExportOne(ExportRun* run, ExportMessage* m, gw::Failure* failure) {
   if (!AppendSignatureLines(&a.signature, "\n", &signature, &err)) {
     return SignatureFailure(err, failure);
   }
-  const OutgoingArticle out{a.header_block, a.body, signature, a.from_line};
+  // With CHARSET the signature file, in the board's set, goes out as
+  // UTF-8 and into the rewritten message in the message's set.
+  std::string article_signature = signature;
+  if (s.charset != nullptr) {
+    article_signature = gw::DecodeToUtf8(signature, s.charset->iconv_name);
+    signature = gw::EncodeFromUtf8(article_signature, a.charset);
+  }
+  const OutgoingArticle out{a.header_block, a.body, article_signature,
+                            a.from_line};
   ExportGroup& g = run->group;
   if (!s.ka9q && !OpenBatch(run, failure)) return false;
   if (s.ka9q) {
@@ -211,6 +220,7 @@ bool ExportOne(ExportRun* run, ExportMessage* m, gw::Failure* failure) {
   r.sender_on = a.sender_on;
   r.gated = a.gated;
   r.line_count = a.line_count;
+  r.soft_return = a.soft_return;
   const RewrittenText rewritten = RewriteText(
       m->text, s, r,
       [&a](std::string* t) { ApplyReplyMarker(t, '\r', a.kept_banner); });
@@ -267,7 +277,7 @@ bool RunArea(ExportRun* run, AreaEntry* area, gw::Failure* failure) {
     host::File file;
     ExportMessage m;
     const Selection selected =
-        SelectMessage(*area, n, s.max_length, log, &file, &m);
+        SelectMessage(*area, n, s.max_length, log, &file, &m, s.charset);
     if (selected == Selection::kUnreadable && new_mark == highest) {
       new_mark = n - 1;
     }

@@ -2,21 +2,30 @@
 
 #include <algorithm>
 
+#include "common/charset.h"
 #include "common/fido_address.h"
 #include "common/text.h"
+#include "common/utf8.h"
 
 namespace ferrit {
 
-std::string CleanMessageText(std::string_view text, bool strip) {
+namespace {
+
+// The text with its line ends (CR, and the soft return 0x8D when
+// `soft_return`) made LF and its control lines removed.
+std::string LinesWithoutKludges(std::string_view text, bool soft_return) {
+  const char soft = soft_return ? '\x8d' : '\r';
   std::string lines;
   lines.reserve(text.size());
   // Runs of plain bytes are copied whole; a line end (CR, soft CR or LF)
   // becomes LF, and a control line goes with its line end.
-  auto line_end = [](char c) { return c == '\r' || c == '\x8d' || c == '\n'; };
+  auto line_end = [soft](char c) {
+    return c == '\r' || c == soft || c == '\n';
+  };
   size_t i = 0;
   while (i < text.size()) {
     size_t j = i;
-    while (j < text.size() && text[j] != '\r' && text[j] != '\x8d' &&
+    while (j < text.size() && text[j] != '\r' && text[j] != soft &&
            text[j] != '\x01') {
       ++j;
     }
@@ -29,7 +38,11 @@ std::string CleanMessageText(std::string_view text, bool strip) {
     }
     i = j + 1;
   }
-  std::string kept = strip ? gw::PrintableOnly(lines) : gw::CutAtNul(lines);
+  return lines;
+}
+
+// Leading LFs removed, then the spaces at the end of every line.
+std::string WithoutBlankEnds(const std::string& kept) {
   size_t first = kept.find_first_not_of('\n');
   if (first == std::string::npos) first = kept.size();
   // Each line loses the spaces it ends with; a last line without its LF
@@ -46,6 +59,30 @@ std::string CleanMessageText(std::string_view text, bool strip) {
   }
   out.append(rest);
   return out;
+}
+
+}  // namespace
+
+std::string CleanMessageText(std::string_view text, bool strip) {
+  const std::string lines = LinesWithoutKludges(text, true);
+  return WithoutBlankEnds(strip ? gw::PrintableOnly(lines)
+                                : gw::CutAtNul(lines));
+}
+
+bool SoftReturnEndsLine(std::string_view charset) {
+  const std::string upper = gw::UpperCase(charset);
+  if (upper == "UTF-8" || upper == "UTF8") return false;
+  // A C1 control, or a byte the set does not know, is no letter.
+  const std::string decoded = gw::DecodeToUtf8("\x8d", charset);
+  return decoded == "\xC2\x8D" || decoded == "?";
+}
+
+std::string CleanMessageTextUtf8(std::string_view text, bool strip,
+                                 std::string_view charset) {
+  const std::string lines =
+      LinesWithoutKludges(text, SoftReturnEndsLine(charset));
+  const std::string utf8 = gw::DecodeToUtf8(lines, charset);
+  return WithoutBlankEnds(strip ? gw::PrintableUtf8(utf8) : gw::CutAtNul(utf8));
 }
 
 size_t TearPosition(std::string_view body) {
@@ -88,21 +125,30 @@ bool GatedHost(std::string_view body, const std::vector<int16_t>& zones,
   return true;
 }
 
+namespace {
+
 // While the line has 80 characters or more: at the last space among its
 // first 80, the text before it (trailing spaces removed) becomes a line and
 // the rest goes on without its leading spaces; without such a space the
-// first 79 characters become a line.  So every line has at most 79.
-std::string WrapLine(std::string_view line) {
-  std::string out;
-  std::string_view s = line;
-  auto skip_spaces = [](std::string_view v) {
+// first 79 characters become a line.  So every line has at most 79.  S is
+// a string of bytes, or of code points for UTF-8 text.
+template <typename S>
+S WrapLineOf(std::basic_string_view<typename S::value_type> line) {
+  using View = std::basic_string_view<typename S::value_type>;
+  S out;
+  View s = line;
+  auto skip_spaces = [](View v) {
     size_t n = v.find_first_not_of(' ');
-    return n == std::string_view::npos ? std::string_view() : v.substr(n);
+    return n == View::npos ? View() : v.substr(n);
+  };
+  auto trim_right = [](View v) {
+    size_t n = v.find_last_not_of(' ');
+    return n == View::npos ? View() : v.substr(0, n + 1);
   };
   while (s.size() >= kWrapWidth) {
     size_t space = s.substr(0, kWrapWidth).rfind(' ');
-    if (space != std::string_view::npos) {
-      out += gw::TrimRight(s.substr(0, space));
+    if (space != View::npos) {
+      out += trim_right(s.substr(0, space));
       s = skip_spaces(s.substr(space + 1));
     } else {
       out += s.substr(0, kWrapWidth - 1);
@@ -114,7 +160,30 @@ std::string WrapLine(std::string_view line) {
   return out;
 }
 
-std::string WrapLongLines(std::string_view body) {
+std::u32string CodePoints(std::string_view utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    bool incomplete = false;
+    size_t n = gw::Utf8SequenceLength(utf8.substr(i), &incomplete);
+    if (n == 0) n = 1;
+    out.push_back(gw::DecodeUtf8(utf8.substr(i), n));
+    i += n;
+  }
+  return out;
+}
+
+std::string Utf8Of(std::u32string_view cps) {
+  std::string out;
+  for (char32_t cp : cps) gw::AppendUtf8(cp, &out);
+  return out;
+}
+
+// Every line of 80 characters or more replaced by `wrap` of it.
+template <typename Wrap>
+std::string WrapLines(std::string_view body, size_t (*length)(std::string_view),
+                      Wrap wrap) {
   std::string out;
   out.reserve(body.size() + body.size() / 64);
   size_t start = 0;
@@ -123,8 +192,8 @@ std::string WrapLongLines(std::string_view body) {
     std::string_view line = body.substr(start, end == std::string_view::npos
                                                    ? std::string_view::npos
                                                    : end - start);
-    if (line.size() >= kWrapWidth) {
-      out += WrapLine(line);
+    if (length(line) >= kWrapWidth) {
+      out += wrap(line);
     } else {
       out += line;
     }
@@ -133,6 +202,25 @@ std::string WrapLongLines(std::string_view body) {
     start = end + 1;
   }
   return out;
+}
+
+size_t ByteLength(std::string_view s) { return s.size(); }
+
+}  // namespace
+
+std::string WrapLine(std::string_view line) {
+  return WrapLineOf<std::string>(line);
+}
+
+std::string WrapLongLines(std::string_view body) {
+  return WrapLines(body, ByteLength, WrapLine);
+}
+
+std::string WrapLongLinesUtf8(std::string_view body) {
+  return WrapLines(body, gw::Utf8Length, [](std::string_view line) {
+    const std::u32string cps = CodePoints(line);
+    return Utf8Of(WrapLineOf<std::u32string>(cps));
+  });
 }
 
 void FinishLineEnds(std::string* body) {

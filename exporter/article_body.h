@@ -39,6 +39,17 @@ inline constexpr size_t kWrapWidth = 80;
 // then every space that stands before a LF.
 std::string CleanMessageText(std::string_view text, bool strip);
 
+// With a board character set (CHARSET): the same for text in `charset` (a
+// converter name), decoded into UTF-8.  0x8D is a soft return only where
+// the set has no character there (SoftReturnEndsLine); with `strip`
+// control characters are dropped but every other character is kept.
+std::string CleanMessageTextUtf8(std::string_view text, bool strip,
+                                 std::string_view charset);
+
+// Whether byte 0x8D is a soft return in text of `charset`: not where it is
+// a letter (CP437, CP866, a UTF-8 continuation byte ...).
+bool SoftReturnEndsLine(std::string_view charset);
+
 // 1-based position of the LF that starts the tear line: the later of the
 // last LF + "--- " and the last LF + "---" + LF.  0 when there is none.
 size_t TearPosition(std::string_view body);
@@ -60,6 +71,8 @@ std::string WrapLine(std::string_view line);
 
 // Every line of 80 characters or more replaced by its WrapLine.
 std::string WrapLongLines(std::string_view body);
+// The same for UTF-8 text: characters counted, never cut.
+std::string WrapLongLinesUtf8(std::string_view body);
 
 // Exactly one LF at the end; an empty body becomes a single LF.
 void FinishLineEnds(std::string* body);

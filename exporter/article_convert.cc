@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "common/charset.h"
 #include "common/dates.h"
+#include "common/encoded_words.h"
 #include "common/gateway_log.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "exporter/article_body.h"
 #include "exporter/signature.h"
 #include "exporter/subject.h"
@@ -34,6 +37,12 @@ void KeepOnOneLine(std::string* value) {
 std::string_view FieldView(const auto& field) {
   return std::string_view(field.data(), field.size());
 }
+
+// What every article carries with CHARSET.
+constexpr std::string_view kMimeLines =
+    "MIME-Version: 1.0\n"
+    "Content-Type: text/plain; charset=UTF-8\n"
+    "Content-Transfer-Encoding: 8bit\n";
 
 }  // namespace
 
@@ -80,22 +89,49 @@ std::string AddressForm(std::string_view author) {
   return out;
 }
 
+namespace {
+
+std::string MessageCharset(std::string_view text,
+                           const ExporterSettings& settings) {
+  if (settings.charset == nullptr) return "";
+  const std::string own = gw::CharsetOfMessageText(text);
+  return own.empty() ? std::string(settings.charset->iconv_name) : own;
+}
+
+std::string SubjectOf(const gw::StoredMessageHeader& header,
+                      std::string_view charset) {
+  if (charset.empty()) return NormalizeSubject(FieldView(header.subject));
+  return NormalizeSubject(
+      gw::DecodeHeaderText(gw::CutAtNul(FieldView(header.subject)), charset));
+}
+
+}  // namespace
+
 void ConvertText(const ExporterConfig& config, const ExportMessage& msg,
                  std::string_view text, const ParentData& parent, Article* a,
                  ArticleSender* sender) {
   const ExporterSettings& set = config.settings;
+  // With CHARSET the text is taken into UTF-8, and what goes back into the
+  // message is put into its own set again.
+  const bool utf8 = set.charset != nullptr;
+  a->charset = MessageCharset(text, set);
+  a->soft_return = !utf8 || SoftReturnEndsLine(a->charset);
+  const auto own_set = [&](std::string_view u) {
+    return utf8 ? gw::EncodeFromUtf8(u, a->charset) : std::string(u);
+  };
   if (parent.has_parent) {
     a->subject = parent.subject;
     a->newsgroups = parent.newsgroups;
   } else {
-    a->subject = NormalizeSubject(FieldView(msg.header.subject));
+    a->subject = SubjectOf(msg.header, a->charset);
     a->newsgroups = msg.newsgroup;
   }
   a->references = parent.references;
   KeepOnOneLine(&a->subject);
   KeepOnOneLine(&a->newsgroups);
   KeepOnOneLine(&a->references);
-  a->body = CleanMessageText(text, set.strip);
+  a->body = utf8 ? CleanMessageTextUtf8(text, set.strip, a->charset)
+                 : CleanMessageText(text, set.strip);
   a->gated = false;
   a->sender_on = false;
   size_t tear = 0;
@@ -112,20 +148,43 @@ void ConvertText(const ExporterConfig& config, const ExportMessage& msg,
   }
   // The banner carries text of the answered message into the body after
   // the body was cleaned: it gets the same character rules, on one line.
-  std::string banner = ArticleBanner(set.reply_banner, parent);
+  std::string banner = ArticleBanner(
+      utf8 ? gw::DecodeToUtf8(set.reply_banner, set.charset->iconv_name)
+           : set.reply_banner,
+      parent);
   KeepOnOneLine(&banner);
   std::erase(banner, '\x01');
-  if (set.strip) banner = gw::PrintableOnly(banner);
+  if (set.strip)
+    banner = utf8 ? gw::PrintableUtf8(banner) : gw::PrintableOnly(banner);
   a->kept_banner.clear();
-  if (ApplyReplyMarker(&a->body, '\n', banner)) a->kept_banner = banner;
-  a->body = WrapLongLines(a->body);
+  if (ApplyReplyMarker(&a->body, '\n', banner))
+    a->kept_banner = own_set(banner);
+  a->body = utf8 ? WrapLongLinesUtf8(a->body) : WrapLongLines(a->body);
   FinishLineEnds(&a->body);
   a->line_count =
       static_cast<int>(std::count(a->body.begin(), a->body.end(), '\n'));
-  sender->author = ReduceSpaceRuns(msg.author);
-  sender->user = AddressForm(msg.author);
-  a->from_line = "From: " + sender->user + "@" + sender->host + " (" +
-                 sender->author + ")";
+  if (utf8) {
+    const std::string author = gw::Trim(gw::AddressSafeText(gw::DecodeToUtf8(
+        gw::CutAtNul(FieldView(msg.header.from_name)), a->charset)));
+    sender->author = ReduceSpaceRuns(author);
+    // The address is ASCII: the name transliterated.
+    sender->user =
+        AddressForm(gw::Trim(gw::AddressSafe(gw::AsciiForm(author))));
+  } else {
+    sender->author = ReduceSpaceRuns(msg.author);
+    sender->user = AddressForm(msg.author);
+  }
+  const std::string address = "From: " + sender->user + "@" + sender->host;
+  a->from_line = address + " (" + own_set(sender->author) + ")";
+  a->article_from_line = a->from_line;
+  a->article_subject = a->subject;
+  if (utf8) {
+    a->article_from_line =
+        address + " (" +
+        gw::EncodeHeaderText(sender->author, address.size() + 2) + ")";
+    a->article_subject = gw::EncodeHeaderText(a->subject, 9);
+    a->subject = own_set(a->subject);
+  }
 }
 
 bool AttachSignature(const ExporterConfig& config, const ExportMessage& msg,
@@ -141,6 +200,13 @@ bool AttachSignature(const ExporterConfig& config, const ExportMessage& msg,
   }
   if (found.has_from) {
     a->from_line = "From: " + found.from_address;
+    a->article_from_line = a->from_line;
+    if (config.settings.charset != nullptr) {
+      const std::string utf8 = gw::DecodeToUtf8(
+          found.from_address, config.settings.charset->iconv_name);
+      a->from_line = "From: " + gw::EncodeFromUtf8(utf8, a->charset);
+      a->article_from_line = "From: " + gw::EncodeHeaderText(utf8, 6);
+    }
     KeepOnOneLine(&a->from_line);
     a->sender_on = config.settings.sender;
   }
@@ -169,13 +235,24 @@ void FinishArticle(const ExporterConfig& config, const ExportMessage& msg,
   h = set.relay_line;
   h += a->path_line + "\n";
   h += "Newsgroups: " + a->newsgroups + "\n";
-  h += "Subject: " + a->subject + "\n";
+  h += "Subject: " + a->article_subject + "\n";
   h += a->message_id_line + "\n";
-  h += a->from_line + "\n";
+  h += a->article_from_line + "\n";
   h += a->date_line + "\n";
   if (!a->references.empty()) h += a->references + "\n";
   if (a->sender_on && !set.sender_line.empty()) h += set.sender_line + "\n";
-  h += set.organization_lf;
+  if (set.charset != nullptr) {
+    if (set.has_organization) {
+      h +=
+          "Organization: " +
+          gw::EncodeHeaderText(
+              gw::DecodeToUtf8(set.organization, set.charset->iconv_name), 14) +
+          "\n";
+    }
+    h += kMimeLines;
+  } else {
+    h += set.organization_lf;
+  }
   h += "Lines:" + gw::SignPaddedDecimal(a->line_count) + "\n\n";
 }
 
@@ -198,9 +275,11 @@ bool ConvertMessage(const ExporterConfig& config, const ExportMessage& msg,
         failure, kExitHighWaterMark,
         gw::ErrMessage(err, "Error reading input file " + msg.path));
   }
-  ParentData parent =
-      FindParent(msg.header, NormalizeSubject(FieldView(msg.header.subject)),
-                 msg.directory);
+  const std::string charset = MessageCharset(text, config.settings);
+  ParentData parent = FindParent(
+      msg.header, SubjectOf(msg.header, charset), msg.directory,
+      config.settings.charset != nullptr ? config.settings.charset->iconv_name
+                                         : "");
   ArticleSender sender;
   ConvertText(config, msg, text, parent, article, &sender);
   if (!AttachSignature(config, msg, sender, article, &err)) {

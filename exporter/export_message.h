@@ -80,6 +80,19 @@ struct Article {
   std::string references;
   // The expanded reply banner as put into the article; empty when none.
   std::string kept_banner;
+
+  // With a board character set (CHARSET) the article is UTF-8 text and its
+  // header carries encoded words, while subject, from_line and kept_banner
+  // above are in the message's own set, for the rewrite.  These are the
+  // article's Subject value and From line; without CHARSET the same as
+  // subject and from_line.
+  std::string article_subject;
+  std::string article_from_line;
+  // The message's set (its CHRS or CODEPAGE line, else CHARSET); "" without
+  // CHARSET.
+  std::string charset;
+  // 0x8D is a soft return in the message's text (always without CHARSET).
+  bool soft_return = true;
 };
 
 // What the conversion keeps from one message to the next: the date and

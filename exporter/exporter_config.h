@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/charset.h"
 #include "common/program_help.h"
 
 namespace ferrit {
@@ -92,6 +93,9 @@ struct ExporterSettings {
   int16_t time_offset = 0;        // TZ, then TIMEOFFSET
   std::string time_zone = "GMT";  // TIMEZONE, upper case
   bool use_relay = false;         // USERELAY
+  // CHARSET: the board's character set.  With it, articles are UTF-8 MIME
+  // text; without it (nullptr) every byte goes as it always did.
+  const gw::BoardCharset* charset = nullptr;
 
   // Derived once after reading (each empty when it does not apply).
   // "Sender: Pallamar@" + from-host + " (Pallamar Ferrit)", no line end.

@@ -138,6 +138,10 @@ bool DoAltHiwater(ConfigContext* c, std::string_view) {
   S(c).high_water_slot = 1;
   return true;
 }
+bool DoCharset(ConfigContext* c, std::string_view v) {
+  gw::SetConfigCharset(v, ConfigName(c), &S(c).charset, c->log);
+  return true;
+}
 bool DoFromAlias(ConfigContext* c, std::string_view v) {
   S(c).from_host = gw::ConfigLowerText(v);
   return true;
@@ -243,6 +247,7 @@ using ValueKind = gw::ConfigValueKind;
 constexpr Keyword kKeywords[] = {
     {"ALIAS", ValueKind::kValue, DoAlias},
     {"ALTHIWATER", ValueKind::kFlag, DoAltHiwater},
+    {"CHARSET", ValueKind::kValue, DoCharset},
     {"FROMALIAS", ValueKind::kValue, DoFromAlias},
     {"KA9Q", ValueKind::kValue, DoKa9q},
     {"KA9QMAILOUT", ValueKind::kValue, DoKa9qMailOut},

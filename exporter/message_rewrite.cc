@@ -75,8 +75,9 @@ RewrittenText RewriteText(
   RewrittenText out;
   std::string& text = out.text;
   text = gw::CutAtNul(raw);
+  const char soft = in.soft_return ? '\x8d' : '\n';
   for (char& ch : text) {
-    if (ch == '\n' || ch == '\x8d') ch = '\r';
+    if (ch == '\n' || ch == soft) ch = '\r';
   }
   ReplaceAll(&text, " \r", "\r");
   if (in.gated || s.strip_tear) {

@@ -58,6 +58,9 @@ struct RewriteInput {
   bool sender_on = false;
   bool gated = false;
   int line_count = 0;
+  // 0x8D is a soft return (a line end); not where the message's character
+  // set has a letter there (see article_body.h).
+  bool soft_return = true;
 };
 
 // The references broken before the last space ahead of column 78 (and

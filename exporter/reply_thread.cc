@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "common/charset.h"
+#include "common/encoded_words.h"
 #include "common/host.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "exporter/subject.h"
 
 namespace ferrit {
@@ -49,6 +52,18 @@ std::string ReplaceAllIgnoreCase(std::string_view s, std::string_view needle,
 
 std::string UpperStart(std::string_view s) {
   return gw::UpperCase(s.substr(0, kSubjectMatchLength));
+}
+
+// The first 16 characters of UTF-8 text, ASCII letters upper-cased.
+std::string UpperStartUtf8(std::string_view s) {
+  size_t end = 0;
+  for (size_t chars = 0; end < s.size() && chars < kSubjectMatchLength;
+       ++chars) {
+    bool incomplete = false;
+    const size_t n = gw::Utf8SequenceLength(s.substr(end), &incomplete);
+    end += n == 0 ? 1 : n;
+  }
+  return gw::UpperCase(s.substr(0, std::min(end, s.size())));
 }
 
 // The References line of a reply without the parent's own Message-ID:
@@ -99,16 +114,31 @@ std::string HeaderValue(std::string_view block, std::string_view name) {
 
 ParentData ParentFromText(std::string_view parent_subject_field,
                           std::string_view parent_text,
-                          std::string_view reply_subject) {
-  if (UpperStart(StripReplyPrefix(parent_subject_field)) !=
-      UpperStart(StripReplyPrefix(reply_subject))) {
+                          std::string_view reply_subject,
+                          std::string_view board_charset) {
+  const bool decode = !board_charset.empty();
+  std::string parent_charset;
+  if (decode) {
+    parent_charset = gw::CharsetOfMessageText(parent_text);
+    if (parent_charset.empty()) parent_charset = std::string(board_charset);
+  }
+  // Header text of the parent as compared and used: UTF-8 with CHARSET.
+  const auto text = [&](std::string_view raw) {
+    return decode ? gw::DecodeHeaderText(gw::CutAtNul(raw), parent_charset)
+                  : std::string(raw);
+  };
+  const auto start = [&](std::string_view s) {
+    return decode ? UpperStartUtf8(s) : UpperStart(s);
+  };
+  if (start(StripReplyPrefix(text(parent_subject_field))) !=
+      start(StripReplyPrefix(reply_subject))) {
     return {};
   }
   std::string block =
       ParentHeaderBlock(parent_text.substr(0, kParentTextLimit));
   ParentData p;
   p.date = HeaderValue(block, "Date: ");
-  p.from = HeaderValue(block, "From: ");
+  p.from = text(HeaderValue(block, "From: "));
   p.newsgroups = HeaderValue(block, "Newsgroups: ");
   if (p.date.empty() || p.from.empty() || p.newsgroups.empty()) return {};
   std::string followup = HeaderValue(block, "Followup-To:");
@@ -120,14 +150,15 @@ ParentData ParentFromText(std::string_view parent_subject_field,
   // subject field; otherwise the field holds it.
   std::string subject = HeaderValue(block, "Subject: ");
   if (subject.empty()) subject = std::string(parent_subject_field);
-  p.subject = "Re: " + StripReplyPrefix(subject);
+  p.subject = "Re: " + StripReplyPrefix(text(subject));
   p.has_parent = true;
   return p;
 }
 
 ParentData FindParent(const gw::StoredMessageHeader& reply,
                       std::string_view reply_subject,
-                      std::string_view directory) {
+                      std::string_view directory,
+                      std::string_view board_charset) {
   if (reply.reply_to <= 1) return {};
   std::string path = gw::MessageFileName(directory, reply.reply_to);
   if (host::FileMissing(path)) return {};
@@ -149,7 +180,7 @@ ParentData FindParent(const gw::StoredMessageHeader& reply,
   host::Close(&f, &err);
   return ParentFromText(
       std::string_view(header.subject.data(), header.subject.size()), text,
-      reply_subject);
+      reply_subject, board_charset);
 }
 
 std::string ExpandBanner(std::string_view banner, const ParentData& parent) {

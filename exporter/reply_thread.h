@@ -63,16 +63,22 @@ std::string HeaderValue(std::string_view block, std::string_view name);
 
 // The parent data from an answered message's subject field and the start of
 // its text, for a reply whose normalised subject is `reply_subject`.
+// With `board_charset` (a converter name; CHARSET) the reply subject is
+// UTF-8, the parent's subject and author are decoded from the parent's set
+// (its CHRS line, else the board's) into UTF-8, encoded words included,
+// and the subjects are compared in their first 16 characters.
 ParentData ParentFromText(std::string_view parent_subject_field,
                           std::string_view parent_text,
-                          std::string_view reply_subject);
+                          std::string_view reply_subject,
+                          std::string_view board_charset = "");
 
 // Looks up the message that `reply` answers: directory + its reply-to
 // number + ".msg", when that number is above 1, the file can be read and
 // holds at least 192 bytes.  Never reports anything.
 ParentData FindParent(const gw::StoredMessageHeader& reply,
                       std::string_view reply_subject,
-                      std::string_view directory);
+                      std::string_view directory,
+                      std::string_view board_charset = "");
 
 // The banner with every "%d" (any case) replaced by the parent's date, then
 // every "%f" by its author, then every "%m" by its Message-ID.
