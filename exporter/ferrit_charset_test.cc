@@ -193,5 +193,37 @@ TEST(FerritCharsetTest, RoundTripReadBackByAReferenceParser) {
       ReadByPython(b.dir / "article"));
 }
 
+// Without CHARSET every byte stays as it was before character sets were
+// known: 8-bit messages (one with a CHRS line, whose author has no ASCII
+// letter and so is not exported) exported and rewritten as the earlier
+// ferrit did (captured in testdata/no_charset/expected; the Message-ID's
+// varying part masked).
+TEST(FerritCharsetTest, WithoutCharsetBytesStayAsBefore) {
+  const std::string data = GATEWAY_SOURCE_DIR "/exporter/testdata/no_charset/";
+  TempDir dir;
+  MakeDirs(dir / "area");
+  WriteFile(dir / "Ferrit.Cfg", ReadFile(data + "Ferrit.Cfg"));
+  for (const char* m : {"2.msg", "3.msg"}) {
+    WriteFile(dir / (std::string("area/") + m), ReadFile(data + "area/" + m));
+  }
+  ASSERT_EQ(0, RunBuilt("ferrit", {}, dir.path, {"TZ="}).status);
+  const auto masked = [](std::string bytes) {
+    const size_t at = bytes.find("Message-ID: <");
+    if (at != std::string::npos) {
+      bytes.replace(at + 13, bytes.find('@', at) - at - 13, "ID");
+    }
+    return bytes;
+  };
+  for (const auto& [made, expected] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"out.bat", "out.bat"},
+           {"area/2.msg", "2.msg"},
+           {"area/3.msg", "3.msg"}}) {
+    EXPECT_EQ(masked(ReadFile(data + "expected/" + expected)),
+              masked(ReadFile(dir / made)))
+        << made;
+  }
+}
+
 }  // namespace
 }  // namespace testing_support

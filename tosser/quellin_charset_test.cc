@@ -256,5 +256,29 @@ TEST(QuellinCharsetTest, UnknownCharsetIsWarnedAboutAndIgnored) {
   EXPECT_EQ("=?utf-8?q?x?=", Read(b.File("msg/a/2.msg")).subject);
 }
 
+// Without CHARSET every byte stays as it was before character sets were
+// known: MIME articles and mail tossed as the earlier quellin tossed them
+// (its messages captured in testdata/no_charset/expected).
+TEST(QuellinCharsetTest, WithoutCharsetBytesStayAsBefore) {
+  const std::string data = GATEWAY_SOURCE_DIR "/tosser/testdata/no_charset/";
+  TempDir dir;
+  for (const char* d : {"in", "msg/a", "net"}) MakeDirs(dir / d);
+  WriteFile(dir / "Quellin.Cfg", ReadFile(data + "Quellin.Cfg"));
+  WriteFile(dir / "in/1news.nws", ReadFile(data + "news.nws"));
+  SetMTime(dir / "in/1news.nws", 1700000000);
+  WriteFile(dir / "in/2mail.txt", ReadFile(data + "mail.txt"));
+  SetMTime(dir / "in/2mail.txt", 1700000001);
+  ASSERT_EQ(0, RunBuilt("quellin", {}, dir.path, {"TZ=UTC"}).status);
+  for (const auto& [made, expected] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"msg/a/2.msg", "a2.msg"},
+           {"msg/a/3.msg", "a3.msg"},
+           {"msg/a/4.msg", "a4.msg"},
+           {"net/1.msg", "net1.msg"}}) {
+    EXPECT_EQ(ReadFile(data + "expected/" + expected), ReadFile(dir / made))
+        << made;
+  }
+}
+
 }  // namespace
 }  // namespace testing_support
