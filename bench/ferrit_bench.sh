@@ -8,7 +8,8 @@
 # and measures, best of RUNS runs (default 3), ferrit exporting them all to
 # one batch against build/bin/ferrit_baseline on the same data.  Prints the
 # ratio, ferrit's peak memory and the cost per message at 2,000 and at
-# 20,000 messages.
+# 20,000 messages; then the cost of CHARSET CP437 (the large board exported
+# with it against without).
 #
 # usage: bench/ferrit_bench.sh [path/to/ferrit]
 set -euo pipefail
@@ -38,7 +39,8 @@ make_template() {
   fi
 }
 
-# Best wall time of ferrit on a fresh copy of board n; sets best, rss (KiB).
+# Best wall time of ferrit on a fresh copy of board n ($2, when given, is one
+# more configuration line); sets best, rss (KiB).
 run_ferrit() {
   local n=$1 dir="$work/run" t0 t1 m
   best="" rss=0
@@ -46,6 +48,7 @@ run_ferrit() {
     rm -rf "$dir"
     cp -r "$work/template$n-$per_area" "$dir"
     sed -i "s|$work/template$n-$per_area|$dir|g" "$dir/Ferrit.Cfg"
+    [[ -n "${2:-}" ]] && printf '%s\r\n' "$2" >>"$dir/Ferrit.Cfg"
     sync
     t0=$(now)
     (cd "$dir" && /usr/bin/time -v -o "$work/time.txt" "$bin" >/dev/null)
@@ -82,6 +85,8 @@ run_ferrit "$areas"
 fn=$best rssn=$rss nn=$articles
 run_baseline "$areas"
 bn=$best
+run_ferrit "$areas" 'CHARSET CP437'
+fc=$best rssc=$rss
 rm -rf "$work/run"
 
 printf '%d messages: ferrit %.3f s, baseline %.3f s, ratio %s (target <= 3 on a disk, <= 2 on a RAM disk)\n' \
@@ -91,3 +96,5 @@ printf 'cost per message: %s us at %d, %s us at %d, ratio %s (target <= 1.2)\n' 
   "$(awk "BEGIN { printf \"%.2f\", ($fn / $nn) / ($f2 / $n2) }")"
 printf 'peak memory: %s MiB at %d, %s MiB at %d messages (target < 16)\n' \
   "$(ratio "$rss2" 1024)" "$n2" "$(ratio "$rssn" 1024)" "$nn"
+printf 'CHARSET CP437, %d messages: %.3f s against %.3f s without, ratio %s (target <= 1.3), peak memory %s MiB\n' \
+  "$nn" "$fc" "$fn" "$(ratio "$fc" "$fn")" "$(ratio "$rssc" 1024)"

@@ -10,6 +10,9 @@
 # system quellin makes before it deletes its inbound batch), the cost per
 # article at both sizes, and quellin's peak memory, also
 # for one batch holding a single article with a BIG_MB (default 50) MB body.
+# Then the cost of CHARSET CP437 on the large batch (time with it against
+# time without), and time and peak memory with CHARSET for one MIME article
+# carrying a BIG_MB MB base64 attachment.
 #
 # usage: bench/quellin_bench.sh [path/to/quellin]
 set -euo pipefail
@@ -28,13 +31,15 @@ need_programs "$bin" "$plain"
 mkdir -p "$work"
 
 
-# A board with 20 areas in $work/board.
+# A board with 20 areas in $work/board; $1, when given, is one more
+# configuration line.
 make_board() {
   local dir="$work/board"
   rm -rf "$dir"
   mkdir -p "$dir/in" "$dir/net" "$dir/bad"
   {
     printf 'ADDRESS 1:234/5\r\nALIAS benchsite\r\nQUIET\r\n'
+    [[ -n "${1:-}" ]] && printf '%s\r\n' "$1"
     printf 'INFILES %s/in/*.*\r\nMAILPATH %s/net\r\nBADMSG %s/bad\r\n' \
       "$dir" "$dir" "$dir"
     printf 'BEGIN_NEWSGROUPS\r\n'
@@ -113,5 +118,41 @@ big="$work/big$big_mb"
 [[ -f "$big" ]] || python3 "$here/gen_toss_batch.py" "$big" 1 $((big_mb * 1024 * 1024))
 runs=1 run_quellin "$big"
 printf 'one article of %d MB: %.3f s, peak memory %s MiB (target < 16)\n' \
+  "$big_mb" "$best" "$(ratio "$rss" 1024)"
+clear_areas
+
+# CHARSET: the same batch decoded as MIME and converted to CP437.
+batch="$work/batch$articles"
+run_quellin "$batch"
+plain_time=$best
+make_board 'CHARSET CP437'
+run_quellin "$batch"
+printf 'CHARSET CP437, %d articles: %.3f s against %.3f s without, ratio %s (target <= 1.3)\n' \
+  "$articles" "$best" "$plain_time" "$(ratio "$best" "$plain_time")"
+
+attachment="$work/attachment$big_mb"
+[[ -f "$attachment" ]] || python3 - "$attachment" "$big_mb" <<'PY'
+import sys
+size = int(sys.argv[2]) * 1024 * 1024
+head = ("Path: far!x\nFrom: x@far.example\nNewsgroups: bench.group01\n"
+        "Subject: attachment\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/mixed; boundary=b\n\n--b\n"
+        "Content-Type: text/plain; charset=utf-8\n\nSee the attachment.\n"
+        "--b\nContent-Type: application/octet-stream; name=big.bin\n"
+        "Content-Transfer-Encoding: base64\n\n").encode()
+line = b"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAx\n"
+lines = size // len(line)
+tail = b"--b--\n"
+length = len(head) + lines * len(line) + len(tail)
+with open(sys.argv[1], "wb") as f:
+    f.write(b"#! rnews %d\n" % length + head)
+    chunk = line * 1000
+    for _ in range(lines // 1000):
+        f.write(chunk)
+    f.write(line * (lines % 1000))
+    f.write(tail)
+PY
+runs=1 run_quellin "$attachment"
+printf 'CHARSET CP437, one article with a %d MB base64 attachment: %.3f s, peak memory %s MiB (target < 16)\n' \
   "$big_mb" "$best" "$(ratio "$rss" 1024)"
 clear_areas

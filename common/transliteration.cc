@@ -18,7 +18,7 @@ constexpr std::string_view kLatinExtendedA =
     "N~n~'n~N~n~O~o~O~o~O~o~OE~oe~R~r~R~r~R~r~S~s~S~s~S~s~S~s~T~t~T~t~T~t~"
     "U~u~U~u~U~u~U~u~U~u~U~u~W~w~Y~y~Y~Z~z~Z~z~Z~z~s";
 
-// U+0410..U+044F (А..я), the capitals first.
+// U+0410..U+044F (CYRILLIC CAPITAL A .. SMALL YA), the capitals first.
 constexpr std::string_view kCyrillic =
     "A~B~V~G~D~E~Zh~Z~I~Y~K~L~M~N~O~P~R~S~T~U~F~Kh~Ts~Ch~Sh~Shch~~Y~~E~Yu~Ya~"
     "a~b~v~g~d~e~zh~z~i~y~k~l~m~n~o~p~r~s~t~u~f~kh~ts~ch~sh~shch~~y~~e~yu~ya";

@@ -2,10 +2,12 @@
 // character set lacks.
 //
 // Covers the Latin letters with diacritics and the ligatures of Latin-1 and
-// Latin Extended-A ("ö" gives "o", "ß" "ss", "Æ" "AE", "ł" "l"), the signs
-// of Latin-1 ("£" gives "GBP", "½" " 1/2", "©" "(C)"), the common
+// Latin Extended-A (U+00F6 o with diaeresis gives "o", U+00DF sharp s
+// "ss", U+00C6 "AE", U+0142 l with stroke "l"), the signs of Latin-1
+// (U+00A3 pound "GBP", U+00BD one half " 1/2", U+00A9 "(C)"), the common
 // punctuation (typographic quotes, dashes, the ellipsis, the euro sign) and
-// the Russian and Ukrainian Cyrillic alphabet ("Иван" gives "Ivan").
+// the Russian and Ukrainian Cyrillic alphabet (the name Ivan in Cyrillic
+// gives "Ivan").
 // Combining diacritical marks have an empty form: they are dropped, so
 // decomposed text loses only its accents.  The table is the program's own,
 // the same whatever the locale.

@@ -98,7 +98,8 @@ TEST(FerritCharsetTest, Cp437MessageGoesOutAsUtf8Mime) {
 
 TEST(FerritCharsetTest, MessagesOwnChrsLineWins) {
   Board b({"CHARSET CP437"});
-  // CP866 text on a CP437 board, 0x8D a letter ("Н"), not a soft return.
+  // CP866 text on a CP437 board, 0x8D a letter (Cyrillic EN), not a soft
+  // return.
   b.Message(2, "\x88\xA2\xA0\xAD", "\x8F\xE0\xA8\xA2\xA5\xE2",
             "\x01"
             "CHRS: CP866 2\r\x8D\xA5\xE2 \xA4\xA0\r");
