@@ -388,6 +388,17 @@ void StartMime(MimeReader* r, const MimePart& body) {
 }
 
 void FeedMime(MimeReader* r, std::string_view bytes) {
+  // A plain body outside any multipart holds no boundary: its whole lines
+  // go on at once.
+  if (r->state == State::kLeaf && r->levels.empty() && !r->streaming &&
+      r->head.empty() && r->leaf.encoding == TransferEncoding::kIdentity) {
+    const size_t last = bytes.rfind('\n');
+    if (last != std::string_view::npos) {
+      LeafContent(r, bytes.substr(0, last));
+      r->pending_break = true;
+      bytes.remove_prefix(last + 1);
+    }
+  }
   while (!bytes.empty() && r->state != State::kDone) {
     const size_t lf = bytes.find('\n');
     if (lf == std::string_view::npos) {

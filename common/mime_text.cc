@@ -77,8 +77,22 @@ int ChildSink(MimeText* m, bool plain, bool candidate) {
   return MimeText::kDropped;
 }
 
+// ASCII text without CR, which every step would pass on unchanged.
+bool PlainAscii(std::string_view bytes) {
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') return false;
+  }
+  return true;
+}
+
 // Decoded text of the leaf into the board's set, for the leaf's sink.
 void LeafText(MimeText* m, std::string_view bytes, bool last) {
+  if (!last && !m->is_html && !m->cr && m->decoder.held.empty() &&
+      m->encoder.held.empty() &&
+      m->decoder.mode != TextDecoder::Mode::kConverter && PlainAscii(bytes)) {
+    Write(m, m->leaf_sink, bytes);
+    return;
+  }
   m->utf8.clear();
   DecodeText(&m->decoder, bytes, last, &m->utf8);
   // CR LF and a lone CR end lines.

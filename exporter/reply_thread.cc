@@ -127,6 +127,11 @@ ParentData ParentFromText(std::string_view parent_subject_field,
     return decode ? gw::DecodeHeaderText(gw::CutAtNul(raw), parent_charset)
                   : std::string(raw);
   };
+  // Identifiers and dates: no encoded words, but valid UTF-8 all the same.
+  const auto plain = [&](std::string_view raw) {
+    return decode ? gw::DecodeToUtf8(gw::CutAtNul(raw), parent_charset)
+                  : std::string(raw);
+  };
   const auto start = [&](std::string_view s) {
     return decode ? UpperStartUtf8(s) : UpperStart(s);
   };
@@ -137,15 +142,15 @@ ParentData ParentFromText(std::string_view parent_subject_field,
   std::string block =
       ParentHeaderBlock(parent_text.substr(0, kParentTextLimit));
   ParentData p;
-  p.date = HeaderValue(block, "Date: ");
+  p.date = plain(HeaderValue(block, "Date: "));
   p.from = text(HeaderValue(block, "From: "));
-  p.newsgroups = HeaderValue(block, "Newsgroups: ");
+  p.newsgroups = plain(HeaderValue(block, "Newsgroups: "));
   if (p.date.empty() || p.from.empty() || p.newsgroups.empty()) return {};
   std::string followup = HeaderValue(block, "Followup-To:");
-  if (!followup.empty()) p.newsgroups = followup;
-  p.message_id = HeaderValue(block, "Message-ID: ");
+  if (!followup.empty()) p.newsgroups = plain(followup);
+  p.message_id = plain(HeaderValue(block, "Message-ID: "));
   if (p.message_id.empty()) return {};
-  p.references = ParentReferences(block) + p.message_id;
+  p.references = plain(ParentReferences(block)) + p.message_id;
   // The tosser keeps a Subject line only for a subject too long for the
   // subject field; otherwise the field holds it.
   std::string subject = HeaderValue(block, "Subject: ");

@@ -1,6 +1,7 @@
 // ferrit's conversion of a stored message into an article, over any
 // message text, subject, author and answered message: the header block is
-// one LF-ended line per header and ends with an empty line, the body has
+// one LF-ended line per header (continued on lines that begin with a
+// space) and ends with an empty line, the body has
 // lines of at most 79 characters, ends with exactly one LF, holds no CR,
 // NUL or control-A (and only printable text when stripping), and Lines
 // counts its lines.
@@ -8,12 +9,16 @@
 // Input: settings bytes, 0xFF, subject field, 0xFF, author, 0xFF, message
 // text, 0xFF, the answered message's text.  The first settings byte picks
 // the flags and the path mode, the second the time offset, the third the
-// timer ticks.
+// timer ticks, the fourth the board's character set (CHARSET: none, CP437
+// or UTF-8; with one the body and the header block are valid UTF-8).
 #include <algorithm>
 #include <string>
 
+#include "common/charset.h"
+#include "common/encoded_words.h"
 #include "common/stored_message.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "exporter/article_convert.h"
 #include "exporter/exporter_config.h"
 #include "exporter/reply_thread.h"
@@ -48,9 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.message_id_suffix = "@bbs>";
   s.time_offset = int16_t(int8_t(byte(1)) * 11);
   if (flags & 64) s.reply_banner.clear();
+  if (byte(3) % 3 == 1) s.charset = gw::FindBoardCharset("CP437");
+  if (byte(3) % 3 == 2) s.charset = gw::FindBoardCharset("UTF-8");
+  const bool utf8 = s.charset != nullptr;
 
   ferrit::ExportMessage msg;
   gw::SetField(&msg.header.subject, fields[1]);
+  gw::SetField(&msg.header.from_name, fields[2]);
   gw::SetField(&msg.header.date_time, "05 Mar 93  14:22:05");
   // The area walk hands over the from-field made address-safe and trimmed.
   msg.author = gw::Trim(gw::AddressSafe(fields[2]));
@@ -60,11 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msg.domain = "fidonet.org";
   }
 
-  const std::string subject = ferrit::NormalizeSubject(
-      std::string_view(msg.header.subject.data(), msg.header.subject.size()));
+  const std::string_view field(msg.header.subject.data(),
+                               msg.header.subject.size());
+  const std::string subject =
+      utf8 ? ferrit::NormalizeSubject(gw::DecodeHeaderText(
+                 gw::CutAtNul(field), s.charset->iconv_name))
+           : ferrit::NormalizeSubject(field);
   const ferrit::ParentData parent = ferrit::ParentFromText(
-      std::string_view(msg.header.subject.data(), msg.header.subject.size()),
-      fields[4], subject);
+      field, fields[4], subject, utf8 ? s.charset->iconv_name : "");
 
   ferrit::Article a;
   ferrit::ArticleSender sender;
@@ -90,7 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzCheck(
       b.find_first_of(std::string("\r\x01\0", 3)) == std::string::npos,
       "no CR, control-A or NUL in the body");
-  if (s.strip) {
+  if (utf8) {
+    fuzz::FuzzCheck(gw::IsValidUtf8(b), "the body is UTF-8");
+    fuzz::FuzzCheck(gw::IsValidUtf8(h), "the header block is UTF-8");
+  } else if (s.strip) {
     fuzz::FuzzCheck(std::all_of(b.begin(), b.end(),
                                 [](char c) {
                                   return c == '\t' || c == '\n' ||
@@ -101,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t start = 0;
   for (size_t lf; (lf = b.find('\n', start)) != std::string::npos;
        start = lf + 1) {
-    fuzz::FuzzCheck(lf - start <= 79, "no body line above 79 characters");
+    const std::string_view line(b.data() + start, lf - start);
+    fuzz::FuzzCheck((utf8 ? gw::Utf8Length(line) : line.size()) <= 79,
+                    "no body line above 79 characters");
   }
   fuzz::FuzzCheck(a.line_count == std::count(b.begin(), b.end(), '\n'),
                   "Lines counts the body lines");
