@@ -1,17 +1,21 @@
 // quellin's header conversion over any header lines: every kept line ends
 // with a carriage return and holds no control-A; a kept Path line is the
 // line itself split after "!" marks; the name, subject and date fields keep
-// the NUL after their text.
+// the NUL after their text.  With a board character set (CHARSET UTF-8)
+// every kept line and field is valid UTF-8.
 //
 // Input: settings bytes, 0xFF, alias block lines, 0xFF, header lines (one a
-// line feed).  The first settings byte picks news or mail and the KEEP
-// flags, the second the time offset.
+// line feed).  The first settings byte picks news or mail, the KEEP flags
+// and the board's character set (none, UTF-8, CP437), the second the time
+// offset.
 #include <string>
 #include <vector>
 
+#include "common/charset.h"
 #include "common/news_batch.h"
 #include "common/stored_message.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "fuzz/fuzz_support.h"
 #include "tosser/alias_table.h"
 #include "tosser/header_convert.h"
@@ -66,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rules.time_offset = int16_t(offset);
   rules.aliases = &aliases;
   rules.now = &kNow;
+  if (flags & 16) rules.charset = gw::FindBoardCharset("UTF-8");
+  if (flags & 32) rules.charset = gw::FindBoardCharset("CP437");
+  const bool utf8 = rules.charset != nullptr && rules.charset->utf8;
 
   gw::HeaderStore store;
   store.lines = Lines(fields[2]);
@@ -85,8 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzCheck(out.back() == '\r', "a kept line ends with CR");
     fuzz::FuzzCheck(out.find('\x01') == std::string::npos,
                     "no control-A in a kept line");
+    if (utf8) fuzz::FuzzCheck(gw::IsValidUtf8(out), "a kept line is UTF-8");
     std::string in = gw::TrimRight(original[i]);
-    if (rules.keep_path && gw::UpperCase(in.substr(0, 6)) == "PATH: " &&
+    if (rules.charset == nullptr && rules.keep_path &&
+        gw::UpperCase(in.substr(0, 6)) == "PATH: " &&
         in.find('\r') == std::string::npos) {
       std::string joined = out.substr(0, out.size() - 1);
       for (size_t at; (at = joined.find("\r ")) != std::string::npos;) {
@@ -101,5 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzCheck(article.header.to_name[35] == '\0', "to_name NUL");
   fuzz::FuzzCheck(TextWithNul(article.header.subject, 71), "subject NUL");
   fuzz::FuzzCheck(TextWithNul(article.header.date_time, 19), "date_time NUL");
+  if (utf8) {
+    for (const std::string& field : {gw::FieldText(article.header.from_name),
+                                     gw::FieldText(article.header.to_name),
+                                     gw::FieldText(article.header.subject)}) {
+      fuzz::FuzzCheck(gw::IsValidUtf8(field), "a name or subject is UTF-8");
+    }
+  }
   return 0;
 }

@@ -83,6 +83,14 @@ bool Utf8Board(const HeaderRules& rules) {
   return rules.charset != nullptr && rules.charset->utf8;
 }
 
+// A name for a UTF-8 board: valid UTF-8 (an alias name typed in another
+// set, or one proper-cased byte by byte, is taken as undeclared text) and
+// cut between characters.
+std::string Utf8Name(std::string_view name) {
+  return std::string(
+      gw::CutAtCharBoundary(gw::DecodeToUtf8(name, ""), kFidoNameLength, true));
+}
+
 const AliasTable& NoAliases() {
   static const AliasTable empty;
   return empty;
@@ -106,8 +114,9 @@ Disposal ApplyHeader(const HeaderRules& rules, std::string_view line,
   if (keyword == "FROM:") {
     if (news) {
       const std::string name = SenderName(value);
-      gw::SetField(&a->header.from_name,
-                   Utf8Board(rules) ? gw::WithoutCutTail(name) : name);
+      gw::SetField(
+          &a->header.from_name,
+          Utf8Board(rules) ? Utf8Name(gw::WithoutCutTail(name)) : name);
     }
     return Disposal::kKeep;
   }
@@ -140,7 +149,7 @@ Disposal ApplyHeader(const HeaderRules& rules, std::string_view line,
       if (Utf8Board(rules)) {
         const std::string name = gw::CutAtNul(std::string_view(
             a->header.to_name.data(), a->header.to_name.size()));
-        gw::SetField(&a->header.to_name, gw::WithoutCutTail(name));
+        gw::SetField(&a->header.to_name, Utf8Name(gw::WithoutCutTail(name)));
       }
     }
     return Disposal::kKeep;
