@@ -235,6 +235,34 @@ void AddPreamble(MimeReader* r, std::string_view bytes) {
   PreambleAsLeaf(r, &whole);
 }
 
+// Bytes of the current line that can no longer be a boundary line.
+void Content(MimeReader* r, std::string_view bytes) {
+  switch (r->state) {
+    case State::kLeaf:
+      LeafContent(r, bytes);
+      break;
+    case State::kPreamble:
+      AddPreamble(r, bytes);
+      break;
+    default:
+      break;
+  }
+}
+
+// The content line has ended.
+void EndContentLine(MimeReader* r) {
+  if (r->state == State::kLeaf) {
+    EndLeafLine(r);
+  } else if (r->state == State::kPreamble) {
+    AddPreamble(r, "\n");
+  }
+}
+
+void ContentLine(MimeReader* r, std::string_view line) {
+  Content(r, line);
+  EndContentLine(r);
+}
+
 // One whole line held in `head`.
 void Line(MimeReader* r, std::string_view line) {
   if (line.substr(0, 2) == "--") {
@@ -260,16 +288,7 @@ void Line(MimeReader* r, std::string_view line) {
       if (!IsHeaderLine(line)) {
         // No empty line after the headers: this line begins the body.
         BeginPart(r, PartOfHeaders(*r));
-        if (r->state == State::kLeaf) {
-          LeafContent(r, line);
-          EndLeafLine(r);
-        } else if (r->state == State::kPreamble) {
-          AddPreamble(r, line);
-          if (r->state == State::kPreamble)
-            AddPreamble(r, "\n");
-          else
-            EndLeafLine(r);
-        }
+        ContentLine(r, line);
         break;
       }
       if (r->headers.size() + line.size() < kMaxPartHeaderBytes) {
@@ -278,32 +297,11 @@ void Line(MimeReader* r, std::string_view line) {
       }
       break;
     case State::kLeaf:
-      LeafContent(r, line);
-      EndLeafLine(r);
-      break;
     case State::kPreamble:
-      AddPreamble(r, line);
-      if (r->state == State::kPreamble)
-        AddPreamble(r, "\n");
-      else
-        EndLeafLine(r);
+      ContentLine(r, line);
       break;
     case State::kEpilogue:
     case State::kDone:
-      break;
-  }
-}
-
-// Bytes of the current line that can no longer be a boundary line.
-void Content(MimeReader* r, std::string_view bytes) {
-  switch (r->state) {
-    case State::kLeaf:
-      LeafContent(r, bytes);
-      break;
-    case State::kPreamble:
-      AddPreamble(r, bytes);
-      break;
-    default:
       break;
   }
 }
@@ -313,8 +311,7 @@ void TakePiece(MimeReader* r, std::string_view piece, bool line_end) {
     Content(r, piece);
     if (line_end) {
       r->streaming = false;
-      if (r->state == State::kLeaf) EndLeafLine(r);
-      if (r->state == State::kPreamble) AddPreamble(r, "\n");
+      EndContentLine(r);
     }
     return;
   }
