@@ -71,46 +71,58 @@ bool ConvertWhole(iconv_t cd, std::string_view in, std::string* out) {
   return true;
 }
 
-// The table of a single-byte set that keeps ASCII, built once from the
-// converter; nullptr for any other set.
+// Tables kept at most: the names come from outside (any MIME charset), so
+// what they can make the program hold is bounded; a set beyond them is
+// converted through the converter itself.
+constexpr size_t kMaxTables = 64;
+
+// The table of a single-byte set that keeps ASCII, as the converter gives
+// it; nullptr for any other set.
+std::unique_ptr<ByteTable> BuildTable(const std::string& key) {
+  std::unique_ptr<ByteTable> table;
+  void* converter = OpenConverter("UTF-8", key);
+  if (converter == nullptr) return table;
+  table = std::make_unique<ByteTable>();
+  for (int b = 0; b < 256 && table != nullptr; ++b) {
+    const char byte = static_cast<char>(b);
+    std::string utf8;
+    bool incomplete = false;
+    table->valid[b] = false;
+    table->cp[b] = 0;
+    if (!ConvertWhole(AsIconv(converter), std::string_view(&byte, 1), &utf8)) {
+      if (errno == EINVAL || b < 0x80) table.reset();
+      continue;
+    }
+    const size_t n = Utf8SequenceLength(utf8, &incomplete);
+    if (n == 0 || n != utf8.size() ||
+        (b < 0x80 && DecodeUtf8(utf8, n) != char32_t(b))) {
+      table.reset();
+      continue;
+    }
+    table->valid[b] = true;
+    table->cp[b] = DecodeUtf8(utf8, n);
+  }
+  if (table != nullptr) {
+    for (int b = 255; b >= 0; --b) {
+      if (table->valid[b]) {
+        table->reverse[table->cp[b]] = static_cast<unsigned char>(b);
+      }
+    }
+  }
+  Close(&converter);
+  return table;
+}
+
+// The cached table of a single-byte set (BuildTable); nullptr for any
+// other set, and for a new set once kMaxTables are held.
 const ByteTable* SingleByteTable(std::string_view charset) {
   static std::map<std::string, std::unique_ptr<ByteTable>> tables;
   const std::string key = UpperCase(charset);
   auto found = tables.find(key);
   if (found != tables.end()) return found->second.get();
-  std::unique_ptr<ByteTable> table;
-  void* converter = OpenConverter("UTF-8", key);
-  if (converter != nullptr) {
-    table = std::make_unique<ByteTable>();
-    for (int b = 0; b < 256 && table != nullptr; ++b) {
-      const char byte = static_cast<char>(b);
-      std::string utf8;
-      bool incomplete = false;
-      table->valid[b] = false;
-      table->cp[b] = 0;
-      if (!ConvertWhole(AsIconv(converter), std::string_view(&byte, 1),
-                        &utf8)) {
-        if (errno == EINVAL || b < 0x80) table.reset();
-        continue;
-      }
-      const size_t n = Utf8SequenceLength(utf8, &incomplete);
-      if (n == 0 || n != utf8.size() ||
-          (b < 0x80 && DecodeUtf8(utf8, n) != char32_t(b))) {
-        table.reset();
-        continue;
-      }
-      table->valid[b] = true;
-      table->cp[b] = DecodeUtf8(utf8, n);
-    }
-    if (table != nullptr) {
-      for (int b = 255; b >= 0; --b) {
-        if (table->valid[b]) {
-          table->reverse[table->cp[b]] = static_cast<unsigned char>(b);
-        }
-      }
-    }
-    Close(&converter);
-  }
+  if (tables.size() >= kMaxTables) return nullptr;
+  std::unique_ptr<ByteTable> table = BuildTable(key);
+  if (table == nullptr) return nullptr;
   return (tables[key] = std::move(table)).get();
 }
 
@@ -119,7 +131,8 @@ const ByteTable* SingleByteTable(std::string_view charset) {
 const ByteTable& Latin1Table() {
   static const ByteTable* table = [] {
     static ByteTable t;
-    const ByteTable* w = SingleByteTable("WINDOWS-1252");
+    const std::unique_ptr<ByteTable> windows = BuildTable("WINDOWS-1252");
+    const ByteTable* w = windows.get();
     for (int b = 0; b < 256; ++b) {
       t.valid[b] = true;
       t.cp[b] = (b >= 0x80 && b < 0xA0 && w != nullptr && w->valid[b])
