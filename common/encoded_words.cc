@@ -136,6 +136,11 @@ std::string DecodeHeaderText(std::string_view value, std::string_view charset) {
   }
   add_plain(value.size());
 
+  // Undeclared 8-bit text: UTF-8 when the whole value is valid UTF-8, else
+  // Latin-1.
+  std::string plain_charset(charset);
+  if (plain_charset.empty() && !IsValidUtf8(value))
+    plain_charset = "iso-8859-1";
   std::string out;
   std::string run_charset;
   std::string run;  // bytes of adjacent words of one charset
@@ -157,7 +162,7 @@ std::string DecodeHeaderText(std::string_view value, std::string_view charset) {
         p.bytes.find_first_not_of(" \t\r\n") == std::string::npos;
     if (between_words) continue;
     flush_run();
-    out += DecodeToUtf8(p.bytes, charset);
+    out += DecodeToUtf8(p.bytes, plain_charset);
   }
   flush_run();
   for (char& c : out) {

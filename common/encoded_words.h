@@ -20,7 +20,8 @@ namespace gw {
 // A header value as UTF-8: encoded words decoded (adjacent words of one
 // charset joined before their bytes are decoded, the white space between
 // adjacent words dropped), every other byte decoded as `charset` ("": as
-// undeclared text, see common/charset.h).  A word that cannot be decoded
+// undeclared text: UTF-8 when the whole value is valid UTF-8, else
+// Latin-1).  A word that cannot be decoded
 // (bad base64, a missing "?=") stays as it came.  Line ends (CR, LF) in
 // decoded text become spaces.
 std::string DecodeHeaderText(std::string_view value,

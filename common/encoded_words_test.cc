@@ -30,6 +30,8 @@ TEST(EncodedWordsTest, DecodesHeaderValues) {
       // Undeclared 8-bit text: UTF-8 where valid, else Latin-1.
       {"J\xC3\xB6rg", "", "J\xC3\xB6rg"},
       {"J\xF6rg", "", "J\xC3\xB6rg"},
+      // Not valid UTF-8 as a whole: all of it Latin-1.
+      {"\xC3\xA9 caf\xE9", "", "\xC3\x83\xC2\xA9 caf\xC3\xA9"},
       {"J\x94rg", "CP437", "J\xC3\xB6rg"},
       {"=?utf-8?q?line=0Aend?=", "", "line end"},
   };
