@@ -439,8 +439,12 @@ void EncodeText(TextEncoder* e, std::string_view utf8, bool last,
     EncodeByTable(*e->table, utf8, out);
   } else if (e->converter != nullptr) {
     EncodeByConverter(AsIconv(e->converter), utf8, out);
-  } else {
+  } else if (IsValidUtf8(utf8)) {
     out->append(utf8);
+  } else {
+    // Not what the encoder is given; still, nothing invalid goes out.
+    TextDecoder plain;
+    DecodeUtf8OrLatin1(&plain, utf8, true, out);
   }
 }
 

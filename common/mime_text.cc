@@ -174,7 +174,8 @@ void EndMultipart(MimeText* m) {
 std::string AttachmentLine(const MimePart& part, int64_t size) {
   std::string line = "[Attachment not gated: ";
   if (!part.filename.empty()) line += part.filename + ", ";
-  line += part.type + ", " + DecimalText(size) + " bytes]";
+  // The type is as the part gave it: bytes of any kind.
+  line += DecodeToUtf8(part.type, "") + ", " + DecimalText(size) + " bytes]";
   for (char& c : line) {
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   }
