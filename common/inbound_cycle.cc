@@ -34,9 +34,11 @@ bool HandleArticles(const InboundCycle& c, KeepFile* keep, int64_t* articles,
   }
 }
 
-bool Kept(InboundResult* result, int exit_code) {
+// A file whose articles were handled stays.
+bool Kept(const InboundCycle& c, InboundResult* result, int exit_code) {
   result->end = InboundEnd::kKept;
   result->exit_code = exit_code;
+  if (c.after_file) c.after_file();
   return true;
 }
 
@@ -73,17 +75,18 @@ bool HandleInboundFile(const InboundCycle& c, const std::string& directory,
     if (articles == 0) {
       // Not news or mail as it stands: deleting it could lose it.
       ReportError(log, c.no_article + name + " - file kept");
-      return Kept(result, 0);
+      result->end = InboundEnd::kKept;
+      return true;
     }
     if (!c.sync(failure)) return false;
   }
   CloseArticleReader(c.reader);
-  if (keep.keep) return Kept(result, keep.exit_code);
+  if (keep.keep) return Kept(c, result, keep.exit_code);
   if (!UnchangedSince(path, noted)) {
     // Another program wrote it while it was read: what it holds now has not
     // all been handled.
     ReportError(log, "File " + name + " changed while it was read - file kept");
-    return Kept(result, 0);
+    return Kept(c, result, 0);
   }
   if (c.verbose) host::ConsoleLine("Deleting inbound file: " + path);
   int del_err = 0;
@@ -93,14 +96,14 @@ bool HandleInboundFile(const InboundCycle& c, const std::string& directory,
     result->exit_code = c.input_exit_code;
     ReportError(log, ErrMessage(del_err, "Can't delete inbound file " + path));
   }
-  if (c.after_delete) c.after_delete();
+  if (c.after_file) c.after_file();
   return true;
 }
 
 void WireArticleReader(ArticleReader* reader, GatewayLog* log, bool kill_cr,
                        int header_lines, std::string_view mail_pattern) {
   reader->log = log;
-  reader->input.kill_cr = kill_cr;
+  reader->kill_cr = kill_cr;
   reader->body_runs = true;
   reader->mail_pattern.assign(mail_pattern.data(), mail_pattern.size());
   ResetHeaderStore(&reader->headers, header_lines);

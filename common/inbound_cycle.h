@@ -25,7 +25,9 @@
 //   8. It is deleted ("Deleting inbound file: " + path when verbose).  A
 //      delete that fails is reported with "!"; the file was handled in
 //      full, so the batch job is told through the exit code, and the run
-//      goes on.  The program's after_delete hook follows.
+//      goes on.
+// The program's after_file hook ends every file whose articles were
+// handled, deleted or kept.
 //
 // The cycle sets no exit code itself: it tells the program how the file
 // ended and the exit code the run takes for it.
@@ -68,8 +70,8 @@ struct InboundCycle {
   std::function<void()> abandon;
   // Has what was written from the file put on the disk.
   std::function<bool(Failure*)> sync;
-  // After the delete, whether it succeeded or not.
-  std::function<void()> after_delete;
+  // After a file whose articles were handled, deleted or kept.
+  std::function<void()> after_file;
 };
 
 enum class InboundEnd {

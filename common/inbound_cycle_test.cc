@@ -24,68 +24,107 @@ std::string Record(const std::string& flag, const std::string& message) {
   return MaskedLogRecord("TEST", flag, message);
 }
 
-// The fault the hook makes: `op` on the inbound file fails with `err`, a
-// read only after the first one (the first block is read at the open); a
-// read with err -1 appends an article to the file instead (another program
-// writing it while it is read).
-host::Op g_op;
-int g_err = 0;
+// What goes wrong while a file is handled.
+enum class Fault {
+  kNone,
+  kOpen,              // the open fails (53)
+  kRead,              // a read after the first block fails (57)
+  kWrittenMeanwhile,  // another program appends to the file while it is read
+  kSync,              // the program's sync fails
+  kHandlerKeeps,      // the handler asks to keep the file, exit code 7
+  kDelete,            // the delete fails (70)
+};
+
+Fault g_fault = Fault::kNone;
 std::string g_path;
 int g_reads = 0;
 
-int Fault(host::Op op, std::string_view path) {
-  if (op != g_op || path != g_path) return 0;
-  if (g_err == -1) {
-    std::ofstream(g_path, std::ios::app) << "#! rnews 3\nab\n";
-    return 0;
+int Inject(host::Op op, std::string_view path) {
+  if (path != g_path) return 0;
+  switch (g_fault) {
+    case Fault::kOpen:
+      return op == host::Op::kOpen ? 53 : 0;
+    case Fault::kRead:
+      return op == host::Op::kRead && ++g_reads > 1 ? 57 : 0;
+    case Fault::kWrittenMeanwhile:
+      if (op == host::Op::kRead) {
+        std::ofstream(g_path, std::ios::app) << "#! rnews 3\nab\n";
+      }
+      return 0;
+    case Fault::kDelete:
+      return op == host::Op::kDelete ? 70 : 0;
+    default:
+      return 0;
   }
-  return op == host::Op::kRead && ++g_reads == 1 ? 0 : g_err;
 }
 
 // What the cycle did with one inbound file: the handler's events (S start,
-// H end of headers, B body, E end), the hooks called (sync, keep, abandon,
-// after) and how it ended.
+// H end of headers, B body, E end), the hooks called (sync, abandon,
+// after), how it ended, and the log.
 struct Trace {
   std::string calls;
-  bool ok = false;
-  InboundResult result;
-  Failure failure;
+  std::string outcome;  // "deleted", "kept 7", "failed 6: message", ...
+  std::string log;
 };
 
-Trace Handle(const std::string& dir, const std::string& content, host::Op op,
-             int err, const KeepFile& keep, bool fail_sync, GatewayLog* log) {
-  const std::string path = dir + "/n";
+Trace Handle(const std::string& content, Fault fault) {
+  TempDir dir;
+  const std::string path = dir / "n";
   WriteFile(path, content);
   SetMTime(path, 1700000000);
+  GatewayLog log;
+  log.program_tag = "TEST";
+  log.log_name = dir / "log";
   static ArticleReader reader;
-  WireArticleReader(&reader, log, false, 40, "From ");
+  WireArticleReader(&reader, &log, false, 40, "From ");
   Trace t;
   InboundCycle c;
-  c.log = log;
+  c.log = &log;
   c.reader = &reader;
   c.verbose = false;
   c.no_article = "Nothing found in ";
   c.input_exit_code = 5;
-  c.on_event = [&](const BatchEvent& ev, KeepFile* k, Failure*) {
+  c.on_event = [&](const BatchEvent& ev, KeepFile* keep, Failure*) {
     const char kind = "SHBE"[int(ev.kind)];
     if (kind != 'B' || !t.calls.ends_with('B')) t.calls += kind;
-    if (ev.kind == BatchEventKind::kEndOfBatch && keep.keep) *k = keep;
+    if (ev.kind == BatchEventKind::kEndOfBatch &&
+        fault == Fault::kHandlerKeeps) {
+      *keep = {true, 7};
+    }
     return true;
   };
   c.abandon = [&] { t.calls += " abandon"; };
   c.sync = [&](Failure* f) {
     t.calls += " sync";
-    return !fail_sync || Fail(f, 6, "sync failed");
+    return fault != Fault::kSync || Fail(f, 6, "sync failed");
   };
-  c.after_delete = [&] { t.calls += " after"; };
-  g_op = op;
-  g_err = err;
+  c.after_file = [&] { t.calls += " after"; };
+  g_fault = fault;
   g_path = path;
   g_reads = 0;
-  host::SetFaultHook(Fault);
-  t.ok = HandleInboundFile(c, dir + "/", "n", &t.result, &t.failure);
+  host::SetFaultHook(Inject);
+  InboundResult result;
+  Failure failure;
+  const bool ok = HandleInboundFile(c, dir.path + "/", "n", &result, &failure);
   host::SetFaultHook(nullptr);
   CloseArticleReader(&reader);
+  static const char* const kEnds[] = {"deleted", "not deleted", "left", "kept"};
+  t.outcome =
+      !ok ? "failed " + std::to_string(failure.exit_code) + ": " +
+                failure.message
+          : kEnds[int(result.end)] +
+                (result.exit_code != 0 ? " " + std::to_string(result.exit_code)
+                                       : "");
+  if (ok && (result.end == InboundEnd::kDeleted) == Exists(path)) {
+    t.outcome += " (file wrongly there or gone)";
+  }
+  if (!ok && !Exists(path)) t.outcome += " (file gone)";
+  if (Exists(dir / "log")) {
+    t.log = MaskLogDates(ReadFile(dir / "log"));
+    for (size_t p; (p = t.log.find(dir.path)) != std::string::npos;) {
+      t.log.replace(p, dir.path.size(), "DIR");
+    }
+  }
   return t;
 }
 
@@ -98,194 +137,80 @@ TEST(InboundCycleTest, TheLifeOfAnInboundFile) {
   struct Case {
     const char* what;
     std::string content;
-    host::Op op;
-    int err;  // the fault on `op` over the inbound file
-    KeepFile keep;
-    bool fail_sync;
+    Fault fault;
     std::string calls;
-    bool ok;
-    InboundEnd end;
-    int exit_code;                 // the result's, or the failure's
-    std::string message;           // the failure's
-    std::vector<std::string> log;  // after the processing line
-    bool deleted;
+    std::string outcome;
+    std::vector<std::string> errors;  // logged after the processing line
   } cases[] = {
-      {"handled and deleted",
-       news,
-       host::Op::kOpen,
-       0,
-       {},
-       false,
-       "SHBE sync after",
-       true,
-       InboundEnd::kDeleted,
-       0,
-       "",
-       {},
-       true},
+      {"handled", news, Fault::kNone, "SHBE sync after", "deleted", {}},
       {"the delete fails",
        news,
-       host::Op::kDelete,
-       70,
-       {},
-       false,
+       Fault::kDelete,
        "SHBE sync after",
-       true,
-       InboundEnd::kNotDeleted,
-       5,
-       "",
-       {"(Err = 70) Can't delete inbound file DIR/n"},
-       false},
-      {"the open fails",
-       news,
-       host::Op::kOpen,
-       53,
-       {},
-       false,
-       "",
-       false,
-       InboundEnd::kDeleted,
-       5,
-       "(Err = 53) Can't open input file n",
-       {},
-       false},
+       "not deleted 5",
+       {"(Err = 70) Can't delete inbound file DIR/n"}},
       {"a read fails",
        big,
-       host::Op::kRead,
-       57,
-       {},
-       false,
+       Fault::kRead,
        "SHB abandon",
-       false,
-       InboundEnd::kDeleted,
-       5,
-       "(Err = 57) Error reading input file n",
-       {},
-       false},
+       "failed 5: (Err = 57) Error reading input file n",
+       {}},
       {"the sync fails",
        news,
-       host::Op::kOpen,
-       0,
-       {},
-       true,
+       Fault::kSync,
        "SHBE sync",
-       false,
-       InboundEnd::kDeleted,
-       6,
-       "sync failed",
-       {},
-       false},
+       "failed 6: sync failed",
+       {}},
       {"written while read",
        news,
-       host::Op::kRead,
-       -1,
-       {},
-       false,
-       "SHBE sync",
-       true,
-       InboundEnd::kKept,
-       0,
-       "",
-       {"File n changed while it was read - file kept"},
-       false},
+       Fault::kWrittenMeanwhile,
+       "SHBE sync after",
+       "kept",
+       {"File n changed while it was read - file kept"}},
       {"the handler keeps it",
        news,
-       host::Op::kOpen,
-       0,
-       {true, 7},
-       false,
-       "SHBE sync",
-       true,
-       InboundEnd::kKept,
-       7,
-       "",
-       {},
-       false},
+       Fault::kHandlerKeeps,
+       "SHBE sync after",
+       "kept 7",
+       {}},
       {"no article",
        "text\n",
-       host::Op::kOpen,
-       0,
-       {},
-       false,
+       Fault::kNone,
        "E",
-       true,
-       InboundEnd::kKept,
-       0,
-       "",
-       {"Nothing found in n - file kept"},
-       false},
+       "kept",
+       {"Nothing found in n - file kept"}},
       {"cut short",
        news + "#! rnews 50\nNewsgroups: g\n\nb\n",
-       host::Op::kOpen,
-       0,
-       {},
-       false,
+       Fault::kNone,
        "SHBSHBE sync after",
-       true,
-       InboundEnd::kDeleted,
-       0,
-       "",
-       {"ERROR in format of file: n"},
-       true},
+       "deleted",
+       {"ERROR in format of file: n"}},
       {"mail runs to the end",
        "From a\nSubject: s\n\nb\n",
-       host::Op::kOpen,
-       0,
-       {},
-       false,
+       Fault::kNone,
        "SHBE sync after",
-       true,
-       InboundEnd::kDeleted,
-       0,
-       "",
-       {},
-       true},
+       "deleted",
+       {}},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    GatewayLog log;
-    log.program_tag = "TEST";
-    log.log_name = dir / "log";
-    const Trace t =
-        Handle(dir.path, c.content, c.op, c.err, c.keep, c.fail_sync, &log);
-    auto in_dir = [&](std::string s) {
-      if (const size_t p = s.find("DIR"); p != std::string::npos) {
-        s.replace(p, 3, dir.path);
-      }
-      return s;
-    };
+    const Trace t = Handle(c.content, c.fault);
     EXPECT_EQ(c.calls, t.calls) << c.what;
-    EXPECT_EQ(c.ok, t.ok) << c.what;
-    if (c.ok) {
-      EXPECT_EQ(c.end, t.result.end) << c.what;
-      EXPECT_EQ(c.exit_code, t.result.exit_code) << c.what;
-    } else {
-      EXPECT_EQ(c.exit_code, t.failure.exit_code) << c.what;
-      EXPECT_EQ(c.message, t.failure.message) << c.what;
-    }
-    std::string log_text = c.op == host::Op::kOpen && c.err != 0
-                               ? ""
-                               : Record(":", in_dir(processing));
-    for (const std::string& m : c.log) log_text += Record("!", in_dir(m));
-    EXPECT_EQ(log_text,
-              Exists(dir / "log") ? MaskLogDates(ReadFile(dir / "log")) : "")
-        << c.what;
-    EXPECT_EQ(c.deleted, !Exists(dir / "n")) << c.what;
+    EXPECT_EQ(c.outcome, t.outcome) << c.what;
+    std::string log = Record(":", processing);
+    for (const std::string& m : c.errors) log += Record("!", m);
+    EXPECT_EQ(log, t.log) << c.what;
   }
 }
 
-TEST(InboundCycleTest, EmptyFileIsReportedAndDeleted) {
-  TempDir dir;
-  GatewayLog log;
-  log.program_tag = "TEST";
-  log.log_name = dir / "log";
-  const Trace t = Handle(dir.path, "", host::Op::kOpen, 0, {}, false, &log);
-  EXPECT_TRUE(t.ok);
+TEST(InboundCycleTest, FilesThatAreNotRead) {
+  Trace t = Handle("", Fault::kNone);
   EXPECT_EQ(" after", t.calls);
-  EXPECT_EQ(InboundEnd::kDeleted, t.result.end);
-  EXPECT_EQ(Record("!", "File n was apparently empty"),
-            MaskLogDates(ReadFile(dir / "log")));
-  EXPECT_FALSE(Exists(dir / "n"));
+  EXPECT_EQ("deleted", t.outcome);
+  EXPECT_EQ(Record("!", "File n was apparently empty"), t.log);
+  t = Handle(RnewsArticle({"Newsgroups: g"}, {"body"}), Fault::kOpen);
+  EXPECT_EQ("", t.calls);
+  EXPECT_EQ("failed 5: (Err = 53) Can't open input file n", t.outcome);
+  EXPECT_EQ("", t.log);
 }
 
 }  // namespace

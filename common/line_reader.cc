@@ -51,6 +51,7 @@ std::string_view AssembledLine(LineReader* r) {
   size_t n = s.size();
   if (r->kill_cr && n > 0 && s[n - 1] == '\r') {
     s[n - 1] = '\n';
+    ++r->dropped_crs;
     return std::string_view(s.data(), n - 1);
   }
   s.push_back('\n');
@@ -63,6 +64,48 @@ void CloseWhenExhausted(LineReader* r) {
 }
 
 constexpr char kLineEnd[] = "\r\n";
+
+// Bytes read per step by CountCrLfAhead beyond the current block.
+constexpr size_t kAheadBlockSize = 64 * 1024;
+
+// Removes the carriage return before each line feed of text[0 .. n),
+// closing the text up in place; returns its new length.
+size_t DropCrBeforeLf(char* text, size_t n, int64_t* dropped) {
+  char* out = text;
+  const char* in = text;
+  const char* end = text + n;
+  while (in < end) {
+    const char* cr = static_cast<const char*>(std::memchr(in, '\r', end - in));
+    const char* stop = cr == nullptr ? end : cr;
+    const bool pair = cr != nullptr && cr + 1 < end && cr[1] == '\n';
+    if (!pair && cr != nullptr) ++stop;  // a lone CR is an ordinary byte
+    if (out != in) std::memmove(out, in, size_t(stop - in));
+    out += stop - in;
+    in = stop;
+    if (pair) {
+      ++in;
+      ++*dropped;
+    }
+  }
+  return size_t(out - text);
+}
+
+// Adds the CR LF pairs of bytes[0 .. n) to *pairs; *after_cr carries a CR
+// that ended the bytes before.
+void CountPairs(const char* bytes, size_t n, bool* after_cr, int64_t* pairs) {
+  if (n == 0) return;
+  if (*after_cr && bytes[0] == '\n') ++*pairs;
+  const char* p = bytes;
+  const char* end = bytes + n;
+  while (p + 1 < end) {
+    const char* cr =
+        static_cast<const char*>(std::memchr(p, '\r', size_t(end - p - 1)));
+    if (cr == nullptr) break;
+    if (cr[1] == '\n') ++*pairs;
+    p = cr + 1;
+  }
+  *after_cr = bytes[n - 1] == '\r';
+}
 
 }  // namespace
 
@@ -79,6 +122,7 @@ bool OpenLineReader(LineReader* r, std::string_view path, int buffer_size,
   r->carry.clear();
   r->line.clear();
   r->pending_cr = false;
+  r->dropped_crs = 0;
   if (buffer_size < 2) {
     *err = host::kErrIllegalFunction;
     return false;
@@ -129,6 +173,7 @@ bool ReadLine(LineReader* r, std::string_view* line, int* err) {
         if (r->kill_cr && n > 0 && start[n - 1] == '\r') {
           start[n - 1] = '\n';
           --n;
+          ++r->dropped_crs;
         }
         *line = std::string_view(start, n);
         return true;
@@ -176,6 +221,7 @@ bool ReadPiece(LineReader* r, size_t max, std::string_view* piece,
       if (r->position >= r->length) {
         // The file's last line has no line feed; a carriage return held back
         // is the one at its end, which kill_cr removes.
+        if (r->pending_cr) ++r->dropped_crs;
         r->pending_cr = false;
         CloseFile(r);
         *piece = std::string_view(kLineEnd + 1, 0);
@@ -190,6 +236,7 @@ bool ReadPiece(LineReader* r, size_t max, std::string_view* piece,
       r->pending_cr = false;
       if (start[0] == '\n') {
         ++r->next;
+        ++r->dropped_crs;
         CloseWhenExhausted(r);
         *piece = std::string_view(kLineEnd + 1, 0);
         *line_end = true;
@@ -207,6 +254,7 @@ bool ReadPiece(LineReader* r, size_t max, std::string_view* piece,
       if (r->kill_cr && n > 0 && start[n - 1] == '\r') {
         start[n - 1] = '\n';
         --n;
+        ++r->dropped_crs;
       }
       CloseWhenExhausted(r);
       *piece = std::string_view(start, n);
@@ -251,7 +299,7 @@ bool LineInput(LineReader* r, std::string* line, int* status, int* err) {
 }
 
 bool TakeLines(LineReader* r, int64_t max_bytes, std::string_view* lines) {
-  if (r->status != 1 || r->kill_cr || !r->carry.empty() || max_bytes <= 0) {
+  if (r->status != 1 || !r->carry.empty() || r->pending_cr || max_bytes <= 0) {
     return false;
   }
   size_t avail = r->used - r->next;
@@ -259,13 +307,44 @@ bool TakeLines(LineReader* r, int64_t max_bytes, std::string_view* lines) {
   // The block's last byte stays for ReadLine, which looks ahead at a block
   // boundary.
   size_t window = size_t(std::min<int64_t>(int64_t(avail - 1), max_bytes));
-  const char* base = r->buffer.data() + r->next;
+  char* base = r->buffer.data() + r->next;
   const void* lf = memrchr(base, '\n', window);
   if (lf == nullptr) return false;
   size_t span = size_t(static_cast<const char*>(lf) - base) + 1;
-  *lines = std::string_view(base, span);
   r->next += span;
+  if (r->kill_cr) span = DropCrBeforeLf(base, span, &r->dropped_crs);
+  *lines = std::string_view(base, span);
   return true;
+}
+
+bool CountCrLfAhead(LineReader* r, int64_t span, int64_t* pairs, int* err) {
+  *err = 0;
+  *pairs = 0;
+  if (r->status != 1 || span <= 0) return true;
+  bool after_cr = false;
+  const size_t in_block =
+      size_t(std::min<int64_t>(span, int64_t(r->used - r->next)));
+  CountPairs(r->buffer.data() + r->next, in_block, &after_cr, pairs);
+  span -= int64_t(in_block);
+  if (span <= 0 || r->position >= r->length) return true;
+  if (r->ahead.empty()) r->ahead.resize(kAheadBlockSize);
+  int64_t at = r->position;
+  bool ok = true;
+  while (ok && span > 0 && at < r->length) {
+    size_t want = size_t(std::min<int64_t>(span, int64_t(r->ahead.size())));
+    size_t got = 0;
+    ok = host::Read(&r->file, r->ahead.data(), want, &got, err);
+    if (!ok || got == 0) break;
+    CountPairs(r->ahead.data(), got, &after_cr, pairs);
+    span -= int64_t(got);
+    at += int64_t(got);
+  }
+  int seek_err = 0;
+  if (!host::Seek(&r->file, r->position, &seek_err) && ok) {
+    *err = seek_err;
+    ok = false;
+  }
+  return ok;
 }
 
 int64_t BytesLeft(const LineReader& r) {

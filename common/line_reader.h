@@ -4,7 +4,9 @@
 // a line feed (10); a line holds no line feed.  The reader fetches the file in
 // large blocks and hands the lines out one at a time.  A carriage return
 // before the line feed is an ordinary byte of the line unless `kill_cr` is
-// set, in which case one carriage return at the end of each line is removed.
+// set, in which case one carriage return at the end of each line is removed
+// (and counted in `dropped_crs`, so that a caller can tell the bytes the
+// file held).
 //
 // The status tells the caller whether more lines follow:
 //   1  the file is open and more lines may follow;
@@ -60,9 +62,12 @@ struct LineReader {
   std::string carry;         // start of a line whose line feed lies later
   std::string line;          // assembled line handed out by ReadLine
   int status = 0;            // 1 more may follow, 0 exhausted and closed
-  bool kill_cr = false;      // the KILLCR setting
+  bool kill_cr = false;      // one CR at the end of each line is removed
   bool pending_cr = false;   // ReadPiece: a carriage return held back at the
                              // end of a block (kill_cr), not yet handed out
+  int64_t dropped_crs = 0;   // carriage returns kill_cr removed since the
+                             // file was opened
+  std::vector<char> ahead;   // CountCrLfAhead's block
 };
 
 // Opening call.  Opens `path` for binary reading, notes its length, empties
@@ -113,12 +118,21 @@ bool LineInput(LineReader* r, std::string* line, int* status, int* err);
 
 // Bulk reading: hands out, without copying, the longest run of complete
 // lines (each with its line feed) that lies inside the current block, begins
-// at the first byte not yet returned, is at most `max_bytes` long and does
-// not end at the block's last byte.  Returns false and takes nothing when
-// there is no such run, when the status is not 1, when a carry is pending or
-// when kill_cr is set (those lines need the one-by-one reading call).  The
-// lines taken are the ones ReadLine would have returned, with status 1.
+// at the first byte not yet returned, spans at most `max_bytes` bytes of the
+// file and does not end at the block's last byte.  Returns false and takes
+// nothing when there is no such run, when the status is not 1 or when a
+// carry is pending (those lines need the one-by-one reading call).  The
+// lines taken are the ones ReadLine would have returned, with status 1;
+// with kill_cr the run is closed up in the block where carriage returns
+// were removed.
 bool TakeLines(LineReader* r, int64_t max_bytes, std::string_view* lines);
+
+// Counts the CR LF pairs among the next `span` bytes of the file (a pair
+// counts when its line feed lies inside the span), without handing anything
+// out.  Called between lines.  Reads ahead in the file when the span
+// reaches past the current block, and comes back.  Returns false with *err
+// set when a read or a seek fails.
+bool CountCrLfAhead(LineReader* r, int64_t span, int64_t* pairs, int* err);
 
 // Bytes of the file not yet handed out as lines (0 once exhausted).
 int64_t BytesLeft(const LineReader& r);

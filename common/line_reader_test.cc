@@ -15,22 +15,37 @@ namespace {
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
+// How Transcript reads each line.
+constexpr size_t kWholeLines = 0;                  // ReadLine
+constexpr size_t kRuns = static_cast<size_t>(-1);  // TakeLines, else ReadLine
+
 // Reads a whole file with blocks of exactly `chunk` bytes; each line is
 // followed by "|" and the status that came with it.  Also checks that every
-// view is followed in memory by a line feed.  With a `piece` size the lines
-// are read with ReadPiece and joined.
+// view is followed in memory by a line feed, and that the lines, their line
+// feeds and the carriage returns removed make up the file.  With a `piece`
+// size the lines are read with ReadPiece and joined.
 std::string Transcript(const std::string& path, int chunk, bool kill_cr,
-                       size_t min_block = 0, size_t piece = 0) {
+                       size_t min_block = 0, size_t piece = kWholeLines) {
   LineReader r;
   r.min_block = min_block;
   r.kill_cr = kill_cr;
   int err = 0;
   if (!OpenLineReader(&r, path, chunk, &err)) return "open failed";
   std::string out = "open " + std::to_string(r.status) + "\n";
+  int64_t handed = 0;
   while (r.status == 1) {
     std::string_view line;
     std::string joined;
-    if (piece == 0) {
+    if (piece == kRuns && TakeLines(&r, 1 << 30, &line)) {
+      for (std::string_view rest = line; !rest.empty();) {
+        const size_t lf = rest.find('\n');
+        out += std::string(rest.substr(0, lf)) + "|1\n";
+        rest.remove_prefix(lf + 1);
+      }
+      handed += int64_t(line.size());
+      continue;
+    }
+    if (piece == kWholeLines || piece == kRuns) {
       if (!ReadLine(&r, &line, &err)) return out + "read failed";
     } else {
       for (bool end = false; !end;) {
@@ -42,9 +57,15 @@ std::string Transcript(const std::string& path, int chunk, bool kill_cr,
       }
     }
     EXPECT_EQ('\n', line.data()[line.size()]) << "chunk " << chunk;
-    out += (piece == 0 ? std::string(line) : joined) + "|" +
-           std::to_string(r.status) + "\n";
+    const std::string text =
+        piece == kWholeLines || piece == kRuns ? std::string(line) : joined;
+    handed += int64_t(text.size()) + 1;
+    out += text + "|" + std::to_string(r.status) + "\n";
   }
+  const std::string content = testing_support::ReadFile(path);
+  const int64_t unended = !content.empty() && content.back() != '\n' ? 1 : 0;
+  EXPECT_EQ(int64_t(content.size()), handed - unended + r.dropped_crs)
+      << "chunk " << chunk << " piece " << piece;
   return out;
 }
 
@@ -78,8 +99,9 @@ TEST(LineReaderTest, LinesAndStatusWhateverTheChunkSize) {
     for (int chunk : {2, 3, 4, 5, 7, 16, 17, 513, 2048}) {
       EXPECT_EQ(c.expected, Transcript(path, chunk, c.kill_cr))
           << "content \"" << c.content << "\" chunk " << chunk;
-      // Lines read in bounded pieces come out the same.
-      for (size_t piece : {1, 2, 3, 5, 4096}) {
+      // Lines read in bounded pieces or in runs come out the same.
+      for (size_t piece :
+           {size_t(1), size_t(2), size_t(3), size_t(5), size_t(4096), kRuns}) {
         EXPECT_EQ(c.expected, Transcript(path, chunk, c.kill_cr, 0, piece))
             << "content \"" << c.content << "\" chunk " << chunk << " piece "
             << piece;
@@ -87,6 +109,39 @@ TEST(LineReaderTest, LinesAndStatusWhateverTheChunkSize) {
     }
     EXPECT_EQ(c.expected, Transcript(path, 2048, c.kill_cr, kReadBlockSize))
         << c.content;
+  }
+}
+
+// Counting the CR LF pairs ahead leaves the reading where it was, whatever
+// the block size and however far ahead it looks.
+TEST(LineReaderTest, CrLfPairsCountedAhead) {
+  const std::string content = "ab\r\n\r\r\nx\ry\r\n\r\n\nz\r\nend";
+  TempDir t;
+  WriteFile(t / "in", content);
+  for (int chunk : {2, 3, 5, 16, 2048}) {
+    for (size_t span = 0; span <= content.size() + 2; ++span) {
+      LineReader r;
+      r.min_block = 0;
+      int err = 0;
+      ASSERT_TRUE(OpenLineReader(&r, t / "in", chunk, &err));
+      std::string_view line;
+      ASSERT_TRUE(ReadLine(&r, &line, &err));
+      const std::string rest = content.substr(4);
+      int64_t expected = 0;
+      for (size_t i = 1; i < std::min(span, rest.size()); ++i) {
+        if (rest[i - 1] == '\r' && rest[i] == '\n') ++expected;
+      }
+      int64_t pairs = -1;
+      ASSERT_TRUE(CountCrLfAhead(&r, int64_t(span), &pairs, &err));
+      EXPECT_EQ(expected, pairs) << "chunk " << chunk << " span " << span;
+      std::string after;
+      while (r.status == 1) {
+        ASSERT_TRUE(ReadLine(&r, &line, &err));
+        after += std::string(line) + "\n";
+      }
+      EXPECT_EQ("\r\r\nx\ry\r\n\r\n\nz\r\nend\n", after)
+          << "chunk " << chunk << " span " << span;
+    }
   }
 }
 

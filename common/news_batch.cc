@@ -17,8 +17,8 @@ constexpr int64_t kMailLength = int64_t(1) << 60;
 void ResetArticle(ArticleReader* r) {
   r->in_article = false;
   r->in_body = false;
+  r->mail = false;
   r->have_header = false;
-  r->cr_lines = false;
   r->oversized = false;
   r->remaining = 0;
   r->owed = 0;
@@ -104,13 +104,18 @@ void ContinueHeader(ArticleReader* r, std::string_view line) {
 }
 
 // The format error of an article dropped because its count ran out before
-// its empty line, with a hint when its lines end in CR (a CR LF batch read
-// without KILLCR, whose empty line is a lone CR).
+// its empty line.
 void ReportDropped(ArticleReader* r) {
   host::ConsoleLine("");
   if (r->log == nullptr) return;
   ReportError(r->log, "ERROR in format of file: " + r->file_name);
-  if (r->cr_lines) ReportError(r->log, std::string(kCrLinesHint));
+}
+
+// The carriage returns the line reader removed since it had removed
+// `before`, as far as the count covers them: a CR LF line end costs two
+// bytes of the count unless KILLCR says the counts leave the CRs out.
+int64_t CountedCrs(const ArticleReader& r, int64_t before) {
+  return r.kill_cr ? 0 : r.input.dropped_crs - before;
 }
 
 }  // namespace
@@ -159,6 +164,8 @@ bool OpenArticleReader(ArticleReader* r, std::string_view path,
                        std::string* err) {
   ResetArticle(r);
   r->file_name.assign(file_name.data(), file_name.size());
+  // A CR LF line end is a line end: its CR is never part of a line.
+  r->input.kill_cr = true;
   int e = 0;
   if (!OpenLineReader(&r->input, path, buffer_size, &e)) {
     // A failure after the open itself is a failed read of the first block.
@@ -195,6 +202,7 @@ bool SearchPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
     if (!r->mail_pattern.empty() && line.starts_with(r->mail_pattern)) {
       ResetArticle(r);
       r->in_article = true;
+      r->mail = true;
       r->remaining = kMailLength;
       event->kind = BatchEventKind::kStartOfArticle;
       event->length = 0;
@@ -235,10 +243,11 @@ PhaseEnd BodyPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
   LineReader& in = r->input;
   int e = 0;
   std::string_view line;
+  const int64_t crs = in.dropped_crs;
   if (r->body_runs && !r->mid_line && TakeLines(&in, r->remaining, &line)) {
     // Whole lines that the count still covers: no cut can fall among them.
     int64_t span = int64_t(line.size());
-    r->remaining -= span;
+    r->remaining -= span + CountedCrs(*r, crs);
     r->owed -= span;
     event->kind = BatchEventKind::kBodyLine;
     event->remaining = r->remaining;
@@ -273,7 +282,7 @@ PhaseEnd BodyPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
       return PhaseEnd::kEvent;
     }
     r->mid_line = false;
-    r->remaining -= 1;
+    r->remaining -= 1 + CountedCrs(*r, crs);
     event->remaining = r->remaining;
     if (r->remaining < 0) {
       CutLastLine(r, line, take, event);
@@ -289,18 +298,29 @@ PhaseEnd BodyPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
 }
 
 // The empty line that ends the header: the body begins.
-void EndHeaders(ArticleReader* r, BatchEvent* event) {
+bool EndHeaders(ArticleReader* r, BatchEvent* event, std::string* err) {
   r->in_body = true;
   // What the file can still deliver: every byte left, plus a line feed for a
   // last line that has none.
   int64_t left = BytesLeft(r->input);
   int64_t deliverable = left > 0 ? left + 1 : 0;
   int64_t given = std::min(r->remaining, deliverable);
+  if (r->exact_lengths && !r->kill_cr && given > 0) {
+    // The body's CR LF line ends leave as line feeds alone.
+    int64_t pairs = 0;
+    int e = 0;
+    if (!CountCrLfAhead(&r->input, std::min(r->remaining, left), &pairs, &e)) {
+      *err = ReaderError(e, "Error reading input file ", r->file_name);
+      return false;
+    }
+    given -= pairs;
+  }
   r->owed = std::max<int64_t>(given, 0);
   event->kind = BatchEventKind::kEndOfHeaders;
   event->remaining = given;
   event->oversized = r->oversized;
   if (r->remaining <= 0) r->in_article = false;
+  return true;
 }
 
 // Inside the header: lines are stored (continuation lines joined to the
@@ -311,18 +331,15 @@ PhaseEnd HeaderPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
   std::string_view line;
   while (in.status == 1) {
     int64_t length = 0;
+    const int64_t crs = in.dropped_crs;
     if (!ReadCappedLine(r, kMaxHeaderBytes + 1, &line, &length, &e)) {
       *err = ReaderError(e, "Error reading input file ", r->file_name);
       return PhaseEnd::kFailed;
     }
-    r->remaining -= length + 1;
+    r->remaining -= length + 1 + CountedCrs(*r, crs);
     // A line longer than the store can hold is not kept (ReadCappedLine
     // has cut it).
     if (length > int64_t(kMaxHeaderBytes)) r->oversized = true;
-    if (!line.empty() && length == int64_t(line.size()) &&
-        line.back() == '\r') {
-      r->cr_lines = true;
-    }
     if (line.empty() && r->remaining < 0) {
       // The count ran out before the empty line was whole (a count of 0 or
       // less): nothing of the article can be passed on.
@@ -331,8 +348,7 @@ PhaseEnd HeaderPhase(ArticleReader* r, BatchEvent* event, std::string* err) {
       return PhaseEnd::kArticleDropped;
     }
     if (line.empty()) {
-      EndHeaders(r, event);
-      return PhaseEnd::kEvent;
+      return EndHeaders(r, event, err) ? PhaseEnd::kEvent : PhaseEnd::kFailed;
     }
     if (r->oversized) {
       // Read and counted, not kept.
@@ -381,6 +397,11 @@ bool NextEvent(ArticleReader* r, BatchEvent* event, std::string* err) {
       case PhaseEnd::kArticleDropped:
         break;
       case PhaseEnd::kFileEnded:
+        if (r->mail && !r->in_body) {
+          // Mail whose headers run to the end of the file: a message with
+          // an empty body.
+          return EndHeaders(r, event, err);
+        }
         EndInsideArticle(r, event);
         return true;
     }

@@ -32,8 +32,13 @@
 // body line that runs past the announced end is cut to exactly the bytes
 // still announced and reported as "ERROR in format of file: " + file name.
 // An article whose count runs out at or before its empty line (a count of 0
-// or less among them) is dropped and reported the same way; when its header
-// lines end in CR a second "!" line, kCrLinesHint, points at KILLCR.
+// or less among them) is dropped and reported the same way.
+//
+// Line ends.  A line ends with a line feed; a carriage return right before
+// it belongs to the line end (CR LF, as files written on Windows or copied
+// from the Internet end their lines), never to the line, so the empty line
+// is an empty line whatever its line end.  The count covers the whole CR LF
+// unless KILLCR (kill_cr) says the batch's counts leave the CRs out.
 //
 // The header store keeps one article's header lines.  Its capacity is the
 // HEADERLINES setting; when an article has more header lines the store grows
@@ -53,7 +58,8 @@
 // (compared with case) starts a mail article, which has no announced length
 // and runs to the end of the file.  The pattern line itself belongs to no
 // article.  Each line searched is tested for the pattern before it is tested
-// for a batch line.
+// for a batch line.  Mail whose headers run to the end of the file has
+// them ended there: it is a message with an empty body.
 //
 // Writing.  An article goes out as its batch line with the new length, its
 // header lines, the empty line, and then its body lines as they arrive, each
@@ -82,9 +88,6 @@ inline constexpr int kHeaderLinesGrowth = 10;
 inline constexpr int kMaxHeaderLines = 32767;
 inline constexpr size_t kMaxHeaderBytes = 1024 * 1024;
 inline constexpr size_t kMaxBatchLineBytes = 64 * 1024;
-// Reported after the format error of an article whose lines end in CR.
-inline constexpr std::string_view kCrLinesHint =
-    "Lines end in CR LF-check config (KILLCR)";
 
 // What is reported (flag "!") of an article passed over because its header
 // is oversized, in the inbound file `file_name`.
@@ -161,8 +164,8 @@ struct ArticleReader {
   // State of the article being read.
   bool in_article = false;   // a batch line has been read
   bool in_body = false;      // the empty line after the headers has been read
+  bool mail = false;         // the article is mail
   bool have_header = false;  // a header line has been started
-  bool cr_lines = false;     // a line of the header ended in CR
   bool oversized = false;    // the header passed the store's bounds
   int64_t remaining = 0;     // announced length minus bytes consumed
   int64_t owed = 0;          // bytes still owed to the length given out
@@ -181,10 +184,16 @@ struct ArticleReader {
   bool body_runs = false;
   // The mail pattern; empty when no file is read as mail.
   std::string mail_pattern;
+  // KILLCR: the counts leave out the carriage returns of CR LF line ends.
+  bool kill_cr = false;
+  // Set by a caller that passes articles on: the count given at the end of
+  // headers is made exact for the body as handed out, its CR LF line ends
+  // as line feeds alone (the body is looked through once ahead).
+  bool exact_lengths = false;
 };
 
 // Opens `path` with the line reader (buffer size `buffer_size`, the INBUFFER
-// setting; r->input.kill_cr and min_block are kept) for reading articles.
+// setting; r->input.min_block is kept) for reading articles.
 // `file_name` is the bare name used in messages.  When the file is empty
 // r->input.status is 0 after a successful open.  On failure returns false with
 // *err = "(Err = n) Can't open input file " + file_name (or "Error reading
@@ -202,8 +211,7 @@ bool OpenArticleReader(ArticleReader* r, std::string_view path,
 // lines-check config (HEADERLINES)" and "Attempting to increase header
 // storage area" when the store grows, and, for a cut body line, an empty
 // console line and the "!" report "ERROR in format of file: " + file_name,
-// the same for a dropped article (followed by kCrLinesHint when its header
-// lines end in CR).
+// the same for a dropped article.
 //
 // When the announced length exceeds what is left of the file, the length
 // given at kEndOfHeaders is held to the bytes the file can still deliver

@@ -50,7 +50,8 @@ BatchRun ReadBatch(const std::string& dir, const std::string& path,
   ArticleReader local;
   ArticleReader& r = shared != nullptr ? *shared : local;
   r.log = &log;
-  r.input.kill_cr = kill_cr;
+  r.kill_cr = kill_cr;
+  r.exact_lengths = true;
   r.input.min_block = min_block;
   r.body_runs = body_runs;
   host::ConsoleFlush();
@@ -118,12 +119,6 @@ BatchRun ReadBatch(const std::string& dir, const std::string& path,
 const char kFormatConsole[] = "\r\nERROR in format of file: IN.NWS\r\n";
 const char kFormatLog[] =
     "! DD MMM HH:MM:SS PALLAMAR ERROR in format of file: IN.NWS\r\n";
-const char kCrConsole[] =
-    "\r\nERROR in format of file: IN.NWS\r\n"
-    "Lines end in CR LF-check config (KILLCR)\r\n";
-const char kCrLog[] =
-    "! DD MMM HH:MM:SS PALLAMAR ERROR in format of file: IN.NWS\r\n"
-    "! DD MMM HH:MM:SS PALLAMAR Lines end in CR LF-check config (KILLCR)\r\n";
 
 TEST(NewsBatchTest, ReadsArticlesAndTheirEdgeCases) {
   struct {
@@ -181,13 +176,20 @@ TEST(NewsBatchTest, ReadsArticlesAndTheirEdgeCases) {
       {"CR LF lines counted for LF alone, with KILLCR",
        "#! rnews 8\r\nA: 1\r\n\r\nb\r\n#! rnews 8\r\nB: 2\r\n\r\nc\r\n", true,
        "S8\nH2[A: 1]\nBb\nS8\nH2[B: 2]\nBc\nE0\n", ""},
-      {"CR LF lines counted for LF alone, without KILLCR",
-       "#! rnews 8\r\nA: 1\r\n\r\nb\r\n", false, "S8\nE0\n", kCrConsole},
+      {"CR LF lines counted for LF alone, without KILLCR: the body is short",
+       "#! rnews 8\r\nA: 1\r\n\r\nb\r\n", false, "S8\nH0[A: 1]\nE0\n", ""},
       {"CR LF counts include CR, with KILLCR: the next article is body",
        "#! rnews 11\r\nA: 1\r\n\r\nb\r\n#! rnews 11\r\nB: 2\r\n\r\nc\r\n", true,
        "S11\nH5[A: 1]\nBb\nB#!\nE0\n", kFormatConsole},
-      {"CR LF without KILLCR: no empty line ends the headers",
-       "#! rnews 11\nA: 1\r\n\r\nb\r\n", false, "S11\nE0\n", kCrConsole},
+      {"CR LF counted: line ends, the length given for LF ends",
+       "#! rnews 11\nA: 1\r\n\r\nb\r\n#! rnews 10\r\nB: 2\r\n\r\nc\n", false,
+       "S11\nH2[A: 1]\nBb\nS10\nH2[B: 2]\nBc\nE0\n", ""},
+      {"CR LF body lines, a CR inside a line and a CR before a CR LF",
+       "#! rnews 22\nA: 1\r\n\r\nb\r\n\r\nx\ry\r\nz\r\r\n", false,
+       "S22\nH10[A: 1]\nBb\nB\nBx\ry\nBz\r\nE0\n", ""},
+      {"count ending between the CR and the LF of a line",
+       "#! rnews 13\nA: 1\r\n\r\nabcd\r\n", false, "S13\nH5[A: 1]\nBabcd\nE0\n",
+       kFormatConsole},
       {"batch line as the last line", "#! rnews 8", false, "S8\nE0\n", ""},
       {"file ends in the headers", "#! rnews 80\nA: 1\nB: 2", false,
        "S80\nE0\n", ""},
@@ -213,11 +215,7 @@ TEST(NewsBatchTest, ReadsArticlesAndTheirEdgeCases) {
         EXPECT_EQ(c.events, run.events)
             << c.what << ", chunk " << chunk << ", runs " << runs;
         EXPECT_EQ(c.console, run.console) << c.what;
-        EXPECT_EQ(c.console.empty()             ? ""
-                  : c.console == kFormatConsole ? kFormatLog
-                                                : kCrLog,
-                  run.log)
-            << c.what;
+        EXPECT_EQ(c.console.empty() ? "" : kFormatLog, run.log) << c.what;
       }
     }
   }
@@ -370,6 +368,7 @@ TEST(NewsBatchTest, BatchLengthNumbers) {
 // processor does, padding an article the inbound batch ended inside.
 void Pass(const std::string& in, const std::string& out) {
   ArticleReader r;
+  r.exact_lengths = true;
   host::File f;
   int err = 0;
   std::string error;
@@ -405,9 +404,9 @@ TEST(NewsBatchTest, WrittenBatchesStayParseable) {
     std::string first;  // passed first, then `second`, into one batch
     std::string written;
   } cases[] = {
-      {"complete articles, folded and CR headers",
-       Article({"Subject: a", " b", "P: \r", "", "x\r", ""}),
-       "#! rnews 23\nSubject: a b\nP: \r\n\nx\r\n\n"},
+      {"complete articles, folded and CR LF lines",
+       Article({"Subject: a", " b", "P: \r", "", "x\r", "", "y\r\r"}),
+       "#! rnews 24\nSubject: a b\nP: \n\nx\n\ny\r\n"},
       {"cut last line", Article({"A: 1", "", "abcd"}, -2),
        "#! rnews 9\nA: 1\n\nab\n"},
       {"inbound ends inside the body", Article({"A: 1", "", "abc", "de"}, 5000),
@@ -424,6 +423,11 @@ TEST(NewsBatchTest, WrittenBatchesStayParseable) {
     Pass(t / "two", t / "out");
     EXPECT_EQ(c.written + second, ReadFile(t / "out")) << c.what;
   }
+}
+
+// A line as the reader hands it out: without the CR of a CR LF line end.
+std::string Chop(const std::string& line) {
+  return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
 }
 
 // Random batches: articles with folded headers, body lines of 0 to 100 KB of
@@ -450,11 +454,11 @@ void RandomBatch(std::string* batch, std::string* expected) {
       std::string name = "X-" + std::to_string(h) + ": ";
       std::string line = name + bytes(pick(0, 60));
       lines.push_back(line);
-      std::string unfolded = line;
+      std::string unfolded = Chop(line);
       while (pick(0, 4) == 0) {
         std::string part = "x" + bytes(pick(0, 20));
         lines.push_back(" \t" + part);
-        unfolded += " " + part;
+        unfolded += " " + Chop(part);
       }
       headers += "[" + unfolded + "]";
     }
@@ -465,7 +469,7 @@ void RandomBatch(std::string* batch, std::string* expected) {
       std::string line = bytes(n);
       if (pick(0, 10) == 0) line = "#! rnews 12";
       lines.push_back(line);
-      body += "B" + line + "\n";
+      body += "B" + Chop(line) + "\n";
     }
     size_t size = 0;
     for (const auto& l : lines) size += l.size() + 1;
@@ -474,7 +478,7 @@ void RandomBatch(std::string* batch, std::string* expected) {
     size_t body_bytes = 0;
     bool in_body = false;
     for (const auto& l : lines) {
-      if (in_body) body_bytes += l.size() + 1;
+      if (in_body) body_bytes += Chop(l).size() + 1;
       if (l.empty() && !in_body) in_body = true;
     }
     *expected += std::to_string(body_bytes) + headers + "\n" + body;
@@ -554,9 +558,10 @@ TEST(NewsBatchTest, MailFilesRunToTheirEnd) {
       {"From a@b\nTo: x\n\nFrom here\n#! rnews 3\nend\n", "From ",
        "M H1 BFrom here B#! rnews 3 Bend Ec"},
       {"junk\nFrom a\nTo: x\n\nb", "From ", "M H1 Bb Ec"},
-      {"From a\nTo: x\n\nb\n", "", "E"},                // no pattern: not mail
-      {"from a\nTo: x\n\nb\n", "From ", "E"},           // compared with case
-      {"From a\nTo: x\nCc: y", "From ", "M Ec"},        // ends in the headers
+      {"From a\nTo: x\n\nb\n", "", "E"},             // no pattern: not mail
+      {"from a\nTo: x\n\nb\n", "From ", "E"},        // compared with case
+      {"From a\nTo: x\nCc: y", "From ", "M H2 Ec"},  // ends in the headers
+      {"From a\r\nTo: x\r\n\r\nb\r\n", "From ", "M H1 Bb Ec"},
       {"#! rnews 8\nA: 1\n\nb\n", "#!", "M H1 Bb Ec"},  // mail comes first
       {"#! rnews 8\nA: 1\n\nb\n", "From ", "S8 H1 Bb E"},
       {"#! rnews 80\nA: 1\n\nb\n", "From ", "S80 H1 Bb Ec"},

@@ -258,6 +258,12 @@ std::string RnewsArticle(const std::vector<std::string>& headers,
          "\n" + text;
 }
 
+std::string RnewsArticleCrLf(const std::vector<std::string>& headers,
+                             const std::vector<std::string>& body) {
+  const std::string text = DosLines(headers) + "\r\n" + DosLines(body);
+  return "#! rnews " + std::to_string(text.size()) + "\r\n" + text;
+}
+
 KeepAppending::KeepAppending(std::string path)
     : path_(std::move(path)), writer_([this] {
         while (!stop_) {

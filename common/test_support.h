@@ -126,6 +126,10 @@ std::string LfLines(const std::vector<std::string>& lines);
 // the article's true length plus `delta`.
 std::string RnewsArticle(const std::vector<std::string>& headers,
                          const std::vector<std::string>& body, int delta = 0);
+// The same with every line, the batch line included, ended by CR LF and the
+// carriage returns counted, as batches written on Windows look.
+std::string RnewsArticleCrLf(const std::vector<std::string>& headers,
+                             const std::vector<std::string>& body);
 
 // Another program writing a file during a test: from construction to
 // destruction a line "more" is appended to the file every 100 ms.

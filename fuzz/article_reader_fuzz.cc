@@ -1,6 +1,7 @@
 // The article reader over any inbound batch: every article that reaches its
 // end of headers delivers, in body lines and in what it owes at the end of
-// the file, exactly the bytes announced then, so a writer that passes it on
+// the file, exactly the bytes announced then (when the reader makes its
+// lengths exact, as a writer that passes articles on asks), so that writer
 // keeps its outbound batch valid.
 #include <string>
 
@@ -13,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static gw::GatewayLog log;
   static gw::ArticleReader reader;
   reader.log = &log;
-  reader.input.kill_cr = (data[0] & 1) != 0;
+  reader.kill_cr = (data[0] & 1) != 0;
   reader.body_runs = (data[0] & 2) != 0;
+  reader.exact_lengths = (data[0] & 4) != 0;
+  const bool exact = reader.exact_lengths || reader.kill_cr;
   reader.input.min_block = 0;
   const int buffer_size = 2 + data[1];
   gw::ResetHeaderStore(&reader.headers, 1 + data[2] % 50);
@@ -52,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (event.kind == gw::BatchEventKind::kBodyLine) {
       fuzz::FuzzCheck(in_body, "body line inside an article body");
       delivered += static_cast<int64_t>(event.line_lf.size());
-      fuzz::FuzzCheck(delivered <= announced,
+      fuzz::FuzzCheck(!exact || delivered <= announced,
                       "body bytes within the announced length");
       continue;
     }
     const int64_t owed =
         event.kind == gw::BatchEventKind::kEndOfBatch ? event.owed : 0;
-    if (in_body) {
+    if (in_body && exact) {
       fuzz::FuzzCheck(delivered + owed == announced,
                       "an article delivers what it announced");
     }

@@ -1,6 +1,6 @@
-// The line reader: the lines read one by one, in pieces and through the
-// classic call are the same, and (without KILLCR) they are the file split at
-// its line feeds.
+// The line reader: the lines read one by one, in pieces, in runs and through
+// the classic call are the same; (without KILLCR) they are the file split at
+// its line feeds, and with it the carriage returns removed are counted.
 #include <string>
 #include <vector>
 
@@ -57,6 +57,38 @@ std::vector<std::string> ByPiece(const std::string& path, const Setup& s) {
   return lines;
 }
 
+// Runs of lines where the block holds them, single lines otherwise; the
+// bytes handed out and the carriage returns removed make up the file.
+std::vector<std::string> ByRuns(const std::string& path, const Setup& s,
+                                size_t file_size) {
+  gw::LineReader r;
+  r.kill_cr = s.kill_cr;
+  r.min_block = 0;
+  int err = 0;
+  std::vector<std::string> lines;
+  fuzz::FuzzCheck(gw::OpenLineReader(&r, path, s.buffer_size, &err), "open");
+  size_t handed = 0;  // a last line without a line feed counts one more
+  while (r.status == 1) {
+    std::string_view run;
+    if (gw::TakeLines(&r, int64_t(s.piece_max), &run)) {
+      fuzz::FuzzCheck(!run.empty() && run.back() == '\n', "run of lines");
+      handed += run.size();
+      run.remove_suffix(1);
+      for (const std::string& l : SplitAtLineFeeds(run)) lines.push_back(l);
+      if (run.empty() || run.back() == '\n') lines.emplace_back();
+      continue;
+    }
+    std::string_view line;
+    fuzz::FuzzCheck(gw::ReadLine(&r, &line, &err), "ReadLine");
+    lines.emplace_back(line);
+    handed += line.size() + 1;
+  }
+  fuzz::FuzzCheck(handed + size_t(r.dropped_crs) == file_size ||
+                      handed + size_t(r.dropped_crs) == file_size + 1,
+                  "lines, line feeds and removed CRs make up the file");
+  return lines;
+}
+
 std::vector<std::string> ByLineInput(const std::string& path, const Setup& s) {
   gw::LineReader r;
   r.kill_cr = s.kill_cr;
@@ -98,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> lines = ByLine(path, s);
   fuzz::FuzzCheck(ByPiece(path, s) == lines, "pieces join to the lines");
   fuzz::FuzzCheck(ByLineInput(path, s) == lines, "classic call, same lines");
+  fuzz::FuzzCheck(ByRuns(path, s, bytes.size()) == lines, "runs, same lines");
   if (!s.kill_cr) {
     fuzz::FuzzCheck(lines == SplitAtLineFeeds(bytes),
                     "lines are the file split at line feeds");

@@ -245,6 +245,8 @@ void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
   run->reader = reader;
   run->outbound = outbound;
   gw::WireArticleReader(reader, log, s.kill_cr, s.header_lines, "");
+  // Articles are passed on: their lengths must be exact.
+  reader->exact_lengths = true;
   gw::InboundCycle& c = run->cycle;
   c.log = log;
   c.reader = reader;

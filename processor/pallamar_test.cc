@@ -910,7 +910,6 @@ TEST(PallamarTest, ArticlesNotPassedOnAreReported) {
   const std::string good = RnewsArticle({"Newsgroups: comp.y"}, {"z"});
   const std::string crlf = "Path: p\r\nNewsgroups: comp.y\r\n\r\nbody\r\n";
   const std::string format = "\r\n\r\nERROR in format of file: in\r\n";
-  const std::string hint = "Lines end in CR LF-check config (KILLCR)\r\n";
   struct {
     const char* what;
     std::string batch;
@@ -920,9 +919,10 @@ TEST(PallamarTest, ArticlesNotPassedOnAreReported) {
   } cases[] = {
       {"counts of 0 and less", "#! rnews 0\n\n#! rnews -5\n\n" + good, good,
        format, 2},
-      {"CR LF batch without KILLCR",
-       "#! rnews " + std::to_string(crlf.size() - 4) + "\r\n" + crlf, "",
-       format + hint, 1},
+      {"CR LF batch counted for LF alone, without KILLCR: cut",
+       "#! rnews " + std::to_string(crlf.size() - 4) + "\r\n" + crlf,
+       RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"b"}), format,
+       1},
       {"batch ending inside an article",
        "#! rnews 500\nPath: p\nNewsgroups: comp.y\n\nbody\n",
        RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"body", ""}),
@@ -944,9 +944,6 @@ TEST(PallamarTest, ArticlesNotPassedOnAreReported) {
       ++reports;
     }
     EXPECT_EQ(c.reports, reports) << c.what;
-    EXPECT_EQ(c.console.find("KILLCR") != std::string::npos,
-              log.find("KILLCR") != std::string::npos)
-        << c.what;
   }
 }
 
@@ -964,6 +961,29 @@ TEST(PallamarTest, KillCrReadsCrLfBatches) {
   const std::string out =
       RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"body"});
   EXPECT_EQ(out + out, b.File(kAlphaFile));
+}
+
+// Batches written on Windows (CR LF line ends, counted) are relayed with
+// line feeds alone and counts that match, also for an article that spans
+// many read blocks.
+TEST(PallamarTest, CrLfBatchesAreRelayedWithLineFeeds) {
+  Board b;
+  b.Config({"QUIET"});
+  const std::vector<std::string> big(40000, "0123456789 line of a long body");
+  b.Inbound("n",
+            RnewsArticleCrLf({"Path: p", "Newsgroups: comp.y"},
+                             {"first", "", "x\ry"}) +
+                RnewsArticleCrLf({"Path: q", "Newsgroups: comp.y"}, big) +
+                RnewsArticleCrLf({"Path: r", "Newsgroups: comp.y"}, {"last"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + kEnd, r.out);
+  EXPECT_EQ(
+      RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"},
+                   {"first", "", "x\ry"}) +
+          RnewsArticle({"Path: mysite!q", "Newsgroups: comp.y"}, big) +
+          RnewsArticle({"Path: mysite!r", "Newsgroups: comp.y"}, {"last"}),
+      b.File(kAlphaFile));
 }
 
 TEST(PallamarTest, WithoutAliasPathPassesUnchanged) {

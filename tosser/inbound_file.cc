@@ -82,7 +82,7 @@ bool MimeWritten(TossRun* run, gw::Failure* failure) {
 }
 
 // The headers are complete: convert them, choose the targets and begin the
-// messages.
+// messages.  Mail whose message cannot be begun keeps its file.
 bool DecideArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
   const TosserSettings& s = run->config->settings;
   TosserArticle& a = run->article;
@@ -112,8 +112,23 @@ bool DecideArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
   if (!StartMessages(&run->write, &a, run->messages, keep, failure)) {
     return Discarded(run);
   }
+  if (!news && !AnyOpen(*run->messages) && !keep->keep) {
+    gw::ReportError(run->log, "Mail in " + run->reader->file_name +
+                                  " could not be written - file kept");
+    *keep = {true, kExitWriteMessage};
+  }
   if (s.charset != nullptr && AnyOpen(*run->messages)) StartBoardText(run);
   return true;
+}
+
+// The file ended inside a news article: what was written of it goes, and
+// the file stays to be read again once its writer has completed it.
+void KeepCutFile(TossRun* run, gw::KeepFile* keep) {
+  run->mime_open = false;
+  DiscardMessages(run->messages);
+  gw::ReportError(run->log, "File " + run->reader->file_name +
+                                " ends inside an article - file kept");
+  keep->keep = true;
 }
 
 bool EndArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
@@ -162,6 +177,10 @@ bool TossEvent(TossRun* run, const gw::BatchEvent& ev, gw::KeepFile* keep,
       if (ev.partial) return true;
       return !news || ev.remaining > 0 || EndArticle(run, keep, failure);
     case gw::BatchEventKind::kEndOfBatch:
+      if (ev.cut_short && news) {
+        KeepCutFile(run, keep);
+        return true;
+      }
       return EndArticle(run, keep, failure);
   }
   return true;
@@ -220,7 +239,7 @@ void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
   c.sync = [run](gw::Failure* failure) {
     return SyncMessages(run->messages, failure);
   };
-  c.after_delete = [run] {
+  c.after_file = [run] {
     if (run->config->settings.summary) LogFileSummary(run);
   };
 }

@@ -10,10 +10,12 @@
 // are logged.
 //
 // A file in which no article is found (no batch line, and no mail line) is
-// reported and kept: it may be a batch still compressed, or mail that waits
-// for a netmail area.  An empty file is reported and deleted.  A file that
-// ends inside a news article is reported as a format error; what was
-// written of that article stays.
+// reported and kept: it may be mail that waits for a netmail area.  An empty
+// file is reported and deleted.  A file that ends inside a news article
+// (its writer may have stalled) is reported as a format error and kept:
+// what was written of that article goes, and the next run reads the file
+// again.  A mail file whose message cannot be begun is reported and kept
+// with exit code 6: mail is deleted only once its message is written.
 #ifndef TOSSER_INBOUND_FILE_H_
 #define TOSSER_INBOUND_FILE_H_
 

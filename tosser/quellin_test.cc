@@ -331,6 +331,112 @@ TEST(QuellinTest, MailAddressesDefaultToTheOwnAddress) {
   EXPECT_EQ(m.Bytes(), b.File("net/1.msg"));
 }
 
+// Mail as it arrives from the Internet: lines ended by CR LF, or headers
+// with no body.  Each file becomes one message and is deleted.
+TEST(QuellinTest, CrLfMailAndMailWithoutBody) {
+  const std::string from_line = "From a@example.org Sun Dec 13 12:00:00 2026\n";
+  struct Case {
+    const char* what;
+    std::string mail;
+    std::string subject;
+    std::vector<std::string> text;
+  } cases[] = {
+      {"CR LF",
+       from_line +
+           DosLines({"From: a@example.org", "Subject: CRLF mail", "", "Hello"}),
+       "CRLF mail",
+       {"From: a@example.org", "", "Hello"}},
+      {"headers only",
+       from_line + LfLines({"From: a@example.org", "Subject: only headers"}),
+       "only headers",
+       {"From: a@example.org", ""}},
+      {"CR LF headers only",
+       from_line + "From: a@example.org\r\nSubject: s\r\n",
+       "s",
+       {"From: a@example.org", ""}},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    b.Config({"QUIET"});
+    b.Inbound("m", c.mail);
+    const RunResult r = b.Run();
+    EXPECT_EQ(0, r.status) << c.what;
+    EXPECT_EQ(kBanner + kEnd, r.out) << c.what;
+    Message m;
+    m.from = "UUCP";
+    m.to = "";
+    m.subject = c.subject;
+    m.attribute = 0;
+    m.text = Text(c.text);
+    EXPECT_EQ(m.Bytes(), b.Has("net/1.msg") ? b.File("net/1.msg") : "")
+        << c.what;
+    EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in")) << c.what;
+  }
+}
+
+// A mail file is deleted only once its message is written.
+TEST(QuellinTest, MailThatCannotBeWrittenIsKept) {
+  Board b;
+  b.Config({"QUIET", "MAILPATH nonet"});
+  const std::string mail = "From a@x.org\nFrom: a@x.org\n\nbody\n";
+  b.Inbound("m", mail);
+  const RunResult r = b.Run();
+  EXPECT_EQ(6, r.status);
+  EXPECT_EQ(kBanner + "Invalid message path nonet\\\r\n" +
+                "Mail in m could not be written - file kept\r\n" + kEnd,
+            r.out);
+  EXPECT_EQ(kBegin + LogRecord("!", "Invalid message path nonet\\") +
+                LogRecord("!", "Mail in m could not be written - file kept") +
+                LogRecord("+", "End (6)"),
+            b.Log());
+  EXPECT_EQ(mail, b.File("in/m"));
+}
+
+// Batches written on Windows: every line ends in CR LF and the counts
+// include the carriage returns.
+TEST(QuellinTest, CrLfNewsIsTossed) {
+  Board b;
+  b.Config({"QUIET"});
+  b.Inbound("n", RnewsArticleCrLf({"Newsgroups: comp.foo", "Subject: one"},
+                                  {"first", "", "line  "}) +
+                     RnewsArticleCrLf({"Newsgroups: comp.foo"}, {"second"}));
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + kEnd, r.out);
+  Message m;
+  m.subject = "one";
+  m.text = Text({"Newsgroups: comp.foo", "", "first", "", "line"});
+  EXPECT_EQ(m.Bytes(), b.File("msg/foo/2.msg"));
+  m.subject = Pad("", 72, ' ');
+  m.text = Text({"Newsgroups: comp.foo", "", "second"});
+  EXPECT_EQ(m.Bytes(), b.File("msg/foo/3.msg"));
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in"));
+}
+
+// A batch whose writer has stalled ends inside an article: the complete
+// articles are tossed, the cut one is not, and the file stays for the next
+// run to read again.
+TEST(QuellinTest, BatchEndingInsideAnArticleIsKept) {
+  Board b;
+  b.Config({"QUIET"});
+  const std::string batch =
+      RnewsArticle({"Newsgroups: comp.foo"}, {"whole"}) +
+      "#! rnews 500\nNewsgroups: comp.foo\n\nthe writer stalled here\n";
+  b.Inbound("n", batch);
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + "\r\nERROR in format of file: n\r\n" +
+                "File n ends inside an article - file kept\r\n" + kEnd,
+            r.out);
+  EXPECT_EQ(kBegin + LogRecord("!", "ERROR in format of file: n") +
+                LogRecord("!", "File n ends inside an article - file kept") +
+                LogRecord("+", "End (0)"),
+            b.Log());
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
+            ListDir(b.dir / "msg/foo"));
+  EXPECT_EQ(batch, b.File("in/n"));
+}
+
 TEST(QuellinTest, SenderNamesAndDates) {
   struct Case {
     std::string from;
@@ -439,12 +545,14 @@ TEST(QuellinTest, FormatErrorsEmptyFilesAndFilesWithoutArticles) {
   EXPECT_EQ(kBanner + "\r\nERROR in format of file: long\r\n" +
                 "File empty was apparently empty\r\n" +
                 "\r\nERROR in format of file: short\r\n" +
+                "File short ends inside an article - file kept\r\n" +
                 "No news batch or mail found in garbage - file kept\r\n" + kEnd,
             r.out);
   EXPECT_EQ(
       kBegin + LogRecord("!", "ERROR in format of file: long") +
           LogRecord("!", "File empty was apparently empty") +
           LogRecord("!", "ERROR in format of file: short") +
+          LogRecord("!", "File short ends inside an article - file kept") +
           LogRecord("!", "No news batch or mail found in garbage - file kept") +
           LogRecord("+", "End (0)"),
       b.Log());
@@ -453,9 +561,11 @@ TEST(QuellinTest, FormatErrorsEmptyFilesAndFilesWithoutArticles) {
   EXPECT_EQ(m.Bytes(), b.File("msg/foo/2.msg"));
   m.text = Text({"Newsgroups: comp.foo", "", "next"});
   EXPECT_EQ(m.Bytes(), b.File("msg/foo/3.msg"));
-  m.text = Text({"Newsgroups: comp.foo", "", "cut", "off"});
-  EXPECT_EQ(m.Bytes(), b.File("msg/foo/4.msg"));
-  EXPECT_EQ((std::vector<std::string>{"garbage"}), ListDir(b.dir / "in"));
+  // The article the file ends inside is left for the run that reads the
+  // file again.
+  EXPECT_FALSE(b.Has("msg/foo/4.msg"));
+  EXPECT_EQ((std::vector<std::string>{"garbage", "short"}),
+            ListDir(b.dir / "in"));
 }
 
 TEST(QuellinTest, ConfigurationWarnings) {
