@@ -48,6 +48,7 @@ FileList ListFiles(std::string_view pattern, ListOrder order, int capacity,
         [](const Entry& a, const Entry& b) { return a.stamp < b.stamp; });
   }
   size_t n = capacity < 0 ? 0 : std::min(entries.size(), size_t(capacity));
+  list.left = entries.size() - n;
   list.names.reserve(n);
   for (size_t i = 0; i < n; ++i)
     list.names.push_back(std::move(entries[i].name));

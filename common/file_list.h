@@ -36,6 +36,7 @@ struct FileList {
   int code = 0;  // the failing search step's code, for kUnexpected
   // Bare file names; after an unexpected failure, those found before it.
   std::vector<std::string> names;
+  size_t left = 0;  // names past the capacity, left for a later run
 };
 
 // Names for which `keep` returns false are passed over.

@@ -26,6 +26,7 @@ bool HandleArticles(const InboundCycle& c, KeepFile* keep, int64_t* articles,
     }
     const bool end = event.kind == BatchEventKind::kEndOfBatch;
     if (end && event.cut_short && !mail) {
+      ++r->format_errors;
       host::ConsoleLine();
       ReportError(c.log, "ERROR in format of file: " + r->file_name);
     }

@@ -2,6 +2,7 @@
 
 #include "common/file_list.h"
 #include "common/host.h"
+#include "common/text.h"
 
 namespace gw {
 namespace {
@@ -40,6 +41,13 @@ InboundListing ListInboundFiles(GatewayLog* log, std::string_view in_files,
       break;
   }
   files->names = std::move(inbound.names);
+  if (inbound.left > 0) {
+    Report(log, "+",
+           DecimalText(int64_t(inbound.left)) + " inbound file" +
+               (inbound.left == 1 ? "" : "s") +
+               " left for the next run (MAXFILES " + DecimalText(max_files) +
+               ")");
+  }
   return listing;
 }
 

@@ -6,7 +6,9 @@
 // in config file", then ": " and the pattern when there is one); no file
 // ends the run normally ("No batched newsgroup files found", flag "#"); an
 // unexpected failure is reported and the run goes on with the files found.  The
-// listing tells each of these; the program sets its exit code for them.
+// listing tells each of these; the program sets its exit code for them.  More
+// files than MAXFILES are left for the next run, and the run says so once ("+"
+// record).
 #ifndef COMMON_INBOUND_FILES_H_
 #define COMMON_INBOUND_FILES_H_
 

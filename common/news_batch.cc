@@ -106,6 +106,7 @@ void ContinueHeader(ArticleReader* r, std::string_view line) {
 // The format error of an article dropped because its count ran out before
 // its empty line.
 void ReportDropped(ArticleReader* r) {
+  ++r->format_errors;
   host::ConsoleLine("");
   if (r->log == nullptr) return;
   ReportError(r->log, "ERROR in format of file: " + r->file_name);
@@ -164,6 +165,7 @@ bool OpenArticleReader(ArticleReader* r, std::string_view path,
                        std::string* err) {
   ResetArticle(r);
   r->file_name.assign(file_name.data(), file_name.size());
+  r->format_errors = 0;
   // A CR LF line end is a line end: its CR is never part of a line.
   r->input.kill_cr = true;
   int e = 0;
@@ -231,6 +233,7 @@ void CutLastLine(ArticleReader* r, std::string_view line, size_t take,
   r->cut.push_back('\n');
   event->line_lf = r->cut;
   event->line = std::string_view(r->cut.data(), take);
+  ++r->format_errors;
   host::ConsoleLine("");
   if (r->log != nullptr) {
     ReportError(r->log, "ERROR in format of file: " + r->file_name);

@@ -184,6 +184,8 @@ struct ArticleReader {
   bool body_runs = false;
   // The mail pattern; empty when no file is read as mail.
   std::string mail_pattern;
+  // Format errors reported for the file ("ERROR in format of file").
+  int format_errors = 0;
   // KILLCR: the counts leave out the carriage returns of CR LF line ends.
   bool kill_cr = false;
   // Set by a caller that passes articles on: the count given at the end of

@@ -57,6 +57,20 @@ std::vector<std::string> ByPiece(const std::string& path, const Setup& s) {
   return lines;
 }
 
+std::vector<std::string> SplitAtLineFeeds(std::string_view bytes) {
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    const size_t lf = bytes.find('\n');
+    if (lf == std::string_view::npos) {
+      lines.emplace_back(bytes);
+      break;
+    }
+    lines.emplace_back(bytes.substr(0, lf));
+    bytes.remove_prefix(lf + 1);
+  }
+  return lines;
+}
+
 // Runs of lines where the block holds them, single lines otherwise; the
 // bytes handed out and the carriage returns removed make up the file.
 std::vector<std::string> ByRuns(const std::string& path, const Setup& s,
@@ -101,20 +115,6 @@ std::vector<std::string> ByLineInput(const std::string& path, const Setup& s) {
   while (status == 1) {
     fuzz::FuzzCheck(gw::LineInput(&r, &line, &status, &err), "LineInput");
     lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> SplitAtLineFeeds(std::string_view bytes) {
-  std::vector<std::string> lines;
-  while (!bytes.empty()) {
-    const size_t lf = bytes.find('\n');
-    if (lf == std::string_view::npos) {
-      lines.emplace_back(bytes);
-      break;
-    }
-    lines.emplace_back(bytes.substr(0, lf));
-    bytes.remove_prefix(lf + 1);
   }
   return lines;
 }

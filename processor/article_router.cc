@@ -17,8 +17,9 @@ constexpr std::string_view kNoGroupsNote =
 }  // namespace
 
 NodeMask RouteArticle(const RoutingTables& t, gw::HeaderStore* headers,
-                      int32_t remaining, int64_t* new_length,
-                      std::string* console) {
+                      int64_t remaining, int64_t* new_length,
+                      std::string* console, NotRouted* why) {
+  *why = NotRouted::kLoop;
   std::string* lines = headers->lines.data();
   // Relay-Version lines go; the storage of the removed strings is kept
   // beyond count for later articles.
@@ -77,12 +78,14 @@ NodeMask RouteArticle(const RoutingTables& t, gw::HeaderStore* headers,
   }
   if (mask == 0) {
     if (t.verbose) console->append(kNoGroupsNote);
+    *why = NotRouted::kNoDownlink;
     return 0;
   }
   if (!t.alias.empty() && gw::HasPathElement(path_value, t.alias, 1)) {
     if (t.verbose) console->append(kDuplicateNote);
     return 0;
   }
+  *why = NotRouted::kRouted;
   return mask;
 }
 

@@ -37,13 +37,21 @@ struct RoutingTables {
   const GroupTable* groups = nullptr;
 };
 
+// Why an article goes to no downlink.
+enum class NotRouted {
+  kRouted,      // it goes to at least one
+  kLoop,        // it has passed this system before (its Path says so)
+  kNoDownlink,  // no downlink takes it, or all have seen it
+};
+
 // Handles the headers of one article (edited in place), returns the
-// downlinks that receive it and sets *new_length.  When the verbose flag is
-// set, appends the console text of the article (the Newsgroups lines, the
-// length and any note, with CR LF line ends) to *console.
+// downlinks that receive it and sets *new_length and *why.  When the
+// verbose flag is set, appends the console text of the article (the
+// Newsgroups lines, the length and any note, with CR LF line ends) to
+// *console.
 NodeMask RouteArticle(const RoutingTables& t, gw::HeaderStore* headers,
-                      int32_t remaining, int64_t* new_length,
-                      std::string* console);
+                      int64_t remaining, int64_t* new_length,
+                      std::string* console, NotRouted* why);
 
 }  // namespace pallamar
 

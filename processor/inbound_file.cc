@@ -181,8 +181,11 @@ bool StartArticle(InboundRun* run, const gw::BatchEvent& event,
   }
   int64_t length = 0;
   run->console.clear();
+  NotRouted why = NotRouted::kRouted;
   run->mask = RouteArticle(run->routing, &reader->headers, event.remaining,
-                           &length, &run->console);
+                           &length, &run->console, &why);
+  if (why == NotRouted::kLoop) ++run->loops;
+  if (why == NotRouted::kNoDownlink) ++run->no_downlink;
   if (run->settings->verbose) host::ConsoleWrite(run->console);
   if (run->mask == 0) return true;
   if (!OpenOutputs(run, run->mask, failure)) return false;
@@ -228,6 +231,33 @@ bool RouteEvent(InboundRun* run, const gw::BatchEvent& event,
   return true;
 }
 
+// "n thing" or "n things".
+std::string Count(int n, std::string_view thing) {
+  return gw::DecimalText(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
+}
+
+// The record of what of the file was not passed on, and why; none when
+// everything was.  The counts start again.
+void LogNotRelayed(InboundRun* run) {
+  std::string parts;
+  auto add = [&parts](int n, const std::string& text) {
+    if (n == 0) return;
+    if (!parts.empty()) parts += ", ";
+    parts += text;
+  };
+  const int format_errors = run->reader->format_errors;
+  add(run->loops, Count(run->loops, "loop"));
+  add(run->no_downlink, gw::DecimalText(run->no_downlink) + " for no downlink");
+  add(format_errors, Count(format_errors, "format error"));
+  run->loops = 0;
+  run->no_downlink = 0;
+  if (parts.empty()) return;
+  run->log->flag = ":";
+  run->log->message =
+      "Not relayed from " + run->reader->file_name + ": " + parts;
+  gw::LogLine(run->log);
+}
+
 }  // namespace
 
 void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
@@ -263,6 +293,7 @@ void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
     if (run->mask != 0) PadUnfinished(run, run->mask, run->reader->owed);
   };
   c.sync = [run](gw::Failure* failure) { return SyncOutputs(run, failure); };
+  c.after_file = [run] { LogNotRelayed(run); };
 }
 
 bool ProcessInboundFile(InboundRun* run, const std::string& directory,

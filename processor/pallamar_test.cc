@@ -151,7 +151,11 @@ TEST(PallamarTest, VerboseRunConsoleAndLog) {
           LogRecord("!", "Excessive header lines-check config (HEADERLINES)") +
           LogRecord("!", "Attempting to increase header storage area") +
           LogRecord("!", "ERROR in format of file: first") +
+          LogRecord(":",
+                    "Not relayed from first: 1 loop, 1 for no downlink, "
+                    "1 format error") +
           LogRecord(":", "Processing inbound file: in/second") +
+          LogRecord(":", "Not relayed from second: 1 for no downlink") +
           LogRecord("+", "End (0)"),
       b.Log());
   std::vector<std::string> many_out = many;
@@ -1010,9 +1014,18 @@ TEST(PallamarTest, MaxFilesLeavesTheNewestForALaterRun) {
   const std::string in = RnewsArticle({"Path: p", "Newsgroups: comp.y"}, {"b"});
   b.Inbound("new", in, 1700000900);
   b.Inbound("old", in, 1700000000);
-  EXPECT_EQ(0, b.Run().status);
+  RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  const std::string left = "1 inbound file left for the next run (MAXFILES 1)";
+  EXPECT_EQ(0u, r.out.find(kBanner + left + "\r\n")) << r.out;
+  EXPECT_EQ(LogRecord("+", "Begin version 0.86") + LogRecord("+", left) +
+                LogRecord(":", "Processing inbound file: in/old") +
+                LogRecord("+", "End (0)"),
+            b.Log());
   EXPECT_EQ(std::vector<std::string>{"new"}, ListDir(b.dir / "in"));
-  EXPECT_EQ(0, b.Run().status);
+  r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(std::string::npos, r.out.find("left for the next run"));
   EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in"));
   const std::string out =
       RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"b"});

@@ -48,6 +48,14 @@ bool DoHeaderLines(ConfigContext* c, std::string_view v) {
   gw::SetNumberAbove(v, 20, &S(c).header_lines);
   return true;
 }
+bool DoHistory(ConfigContext* c, std::string_view v) {
+  S(c).history = gw::ConfigText(v);
+  return true;
+}
+bool DoHistDays(ConfigContext* c, std::string_view v) {
+  gw::SetNumberAbove(v, 0, &S(c).history_days);
+  return true;
+}
 bool DoIgnoreFirst(ConfigContext* c, std::string_view) {
   S(c).ignore_first = true;
   return true;
@@ -238,6 +246,8 @@ constexpr Keyword kKeywords[] = {
     {"BADMSG", ValueKind::kValue, DoBadMsg},
     {"CHARSET", ValueKind::kValue, DoCharset},
     {"HEADERLINES", ValueKind::kValue, DoHeaderLines},
+    {"HISTDAYS", ValueKind::kValue, DoHistDays},
+    {"HISTORY", ValueKind::kValue, DoHistory},
     {"IGNOREFIRST", ValueKind::kFlag, DoIgnoreFirst},
     {"INBUFFER", ValueKind::kValue, DoInBuffer},
     {"INFILES", ValueKind::kValue, DoInFiles},

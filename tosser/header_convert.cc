@@ -154,6 +154,7 @@ Disposal ApplyHeader(const HeaderRules& rules, std::string_view line,
     }
     return Disposal::kKeep;
   }
+  if (keyword == "MESSAGE-ID:") a->message_id = gw::TrimBlanks(value);
   if (IsFoldedKeyword(keyword)) {
     return keyword == "REFERENCES:" ? Disposal::kFoldReferences
                                     : Disposal::kFoldWords;

@@ -17,11 +17,17 @@ bool Discarded(TossRun* run) {
   return false;
 }
 
+// The file takes the article's word to keep it.
+void Merge(const gw::KeepFile& article, gw::KeepFile* file) {
+  if (article.keep) *file = article;
+}
+
 void StartArticle(TossRun* run, const gw::BatchEvent& ev) {
   const TosserSettings& s = run->config->settings;
   TosserArticle& a = run->article;
   gw::StoredMessageHeader& h = a.header;
   ResetArticle(&a, ev.mail ? ArticleKind::kMail : ArticleKind::kNews);
+  run->article_keep = {};
   a.headers = &run->reader->headers;
   const gw::FidoAddress* from = &s.own_address;
   const gw::FidoAddress* to = &s.own_address;
@@ -81,6 +87,47 @@ bool MimeWritten(TossRun* run, gw::Failure* failure) {
   return Discarded(run);
 }
 
+// Has the messages written from the file put on the disk, so that it is
+// deleted only once they survive a crash or power cut.
+bool SyncMessages(MessageSet* set, gw::Failure* failure) {
+  int err = 0;
+  if (!host::SyncFileSystems(set->unsynced_dirs, &err)) {
+    return gw::Fail(failure, kExitWriteMessage,
+                    gw::ErrMessage(err, "Error while writing message"));
+  }
+  set->unsynced_dirs.clear();
+  return true;
+}
+
+bool HistoryFailed(TossRun* run, int exit_code, std::string_view what, int err,
+                   gw::Failure* failure) {
+  return gw::Fail(failure, exit_code,
+                  gw::ErrMessage(err, std::string(what) + " history file " +
+                                          run->config->settings.history));
+}
+
+// True when the history holds the article's Message-ID.
+bool AlreadyTossed(TossRun* run, bool* tossed, gw::Failure* failure) {
+  *tossed = false;
+  const std::string& id = run->article.message_id;
+  if (run->history == nullptr || id.empty()) return true;
+  int err = 0;
+  if (!InHistory(run->history, id, tossed, &err)) {
+    return HistoryFailed(run, kExitInput, "Error reading", err, failure);
+  }
+  return true;
+}
+
+// Has the messages written so far put on the disk, then the history.
+bool SyncRun(TossRun* run, gw::Failure* failure) {
+  if (!SyncMessages(run->messages, failure)) return false;
+  int err = 0;
+  if (run->history != nullptr && !SyncHistory(run->history, &err)) {
+    return HistoryFailed(run, kExitWriteMessage, "Error writing", err, failure);
+  }
+  return true;
+}
+
 // The headers are complete: convert them, choose the targets and begin the
 // messages.  Mail whose message cannot be begun keeps its file.
 bool DecideArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
@@ -94,6 +141,17 @@ bool DecideArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
     if (a.cancel) {
       host::ConsoleLine(std::string(kIndent) + "Cancellation message received");
     }
+  }
+  bool tossed = false;
+  if (!AlreadyTossed(run, &tossed, failure)) return false;
+  if (tossed) {
+    if (s.verbose) {
+      host::ConsoleLine(std::string(kIndent) +
+                        "Duplicate message discarded (already tossed)!");
+    }
+    a.targets.clear();
+    if (s.summary) ++run->discarded;
+    return true;
   }
   const Routing routing = ChooseTargets(s, run->config->areas, &a);
   if (routing == Routing::kOversized) {
@@ -109,15 +167,17 @@ bool DecideArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
     if (s.summary) ++run->discarded;
     return true;
   }
-  if (!StartMessages(&run->write, &a, run->messages, keep, failure)) {
+  if (!StartMessages(&run->write, &a, run->messages, &run->article_keep,
+                     failure)) {
     return Discarded(run);
   }
-  if (!news && !AnyOpen(*run->messages) && !keep->keep) {
+  if (!news && !AnyOpen(*run->messages) && !run->article_keep.keep) {
     gw::ReportError(run->log, "Mail in " + run->reader->file_name +
                                   " could not be written - file kept");
-    *keep = {true, kExitWriteMessage};
+    run->article_keep = {true, kExitWriteMessage};
   }
   if (s.charset != nullptr && AnyOpen(*run->messages)) StartBoardText(run);
+  Merge(run->article_keep, keep);
   return true;
 }
 
@@ -131,7 +191,12 @@ void KeepCutFile(TossRun* run, gw::KeepFile* keep) {
   keep->keep = true;
 }
 
+// The article's messages are complete: they are closed and its Message-ID
+// goes into the history.  An article some message of which could not be
+// written keeps its file and stays out of the history, so that the next run
+// tosses it again.
 bool EndArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
+  const bool written = AnyOpen(*run->messages);
   if (run->mime_open) {
     gw::FinishMimeText(&run->mime);
     run->mime_open = false;
@@ -140,10 +205,20 @@ bool EndArticle(TossRun* run, gw::KeepFile* keep, gw::Failure* failure) {
       return MimeWritten(run, failure);
     }
   }
-  if (!CloseMessages(&run->write, run->messages, keep, failure)) {
+  if (!CloseMessages(&run->write, run->messages, &run->article_keep, failure)) {
     return Discarded(run);
   }
-  return true;
+  Merge(run->article_keep, keep);
+  const std::string& id = run->article.message_id;
+  if (!written || run->article_keep.keep || run->history == nullptr ||
+      id.empty()) {
+    return true;
+  }
+  int err = 0;
+  if (!AddToHistory(run->history, id, &err)) {
+    return HistoryFailed(run, kExitWriteMessage, "Error writing", err, failure);
+  }
+  return !HistoryWantsSync(*run->history) || SyncRun(run, failure);
 }
 
 // A body line, or a run of them, or a piece of one.
@@ -186,18 +261,6 @@ bool TossEvent(TossRun* run, const gw::BatchEvent& ev, gw::KeepFile* keep,
   return true;
 }
 
-// Has the messages written from the file put on the disk, so that it is
-// deleted only once they survive a crash or power cut.
-bool SyncMessages(MessageSet* set, gw::Failure* failure) {
-  int err = 0;
-  if (!host::SyncFileSystems(set->unsynced_dirs, &err)) {
-    return gw::Fail(failure, kExitWriteMessage,
-                    gw::ErrMessage(err, "Error while writing message"));
-  }
-  set->unsynced_dirs.clear();
-  return true;
-}
-
 }  // namespace
 
 void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
@@ -236,9 +299,7 @@ void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
     run->mime_open = false;
     DiscardMessages(run->messages);
   };
-  c.sync = [run](gw::Failure* failure) {
-    return SyncMessages(run->messages, failure);
-  };
+  c.sync = [run](gw::Failure* failure) { return SyncRun(run, failure); };
   c.after_file = [run] {
     if (run->config->settings.summary) LogFileSummary(run);
   };
@@ -251,6 +312,22 @@ bool TossFile(TossRun* run, const std::string& directory,
     return false;
   }
   if (result.exit_code != 0) run->log->exit_code = result.exit_code;
+  return true;
+}
+
+bool OpenRunHistory(TossRun* run, MessageHistory* history,
+                    gw::Failure* failure) {
+  const TosserSettings& s = run->config->settings;
+  if (s.history.empty()) return true;
+  int err = 0;
+  std::string detail;
+  const int64_t today = DayOf(host::WallClockNs() / 1000000000);
+  if (!OpenHistory(s.history, s.history_days, today, history, &err, &detail)) {
+    return gw::Fail(failure, kExitInput,
+                    gw::ErrMessage(err, "Can't open history file " + s.history +
+                                            " (" + detail + ")"));
+  }
+  run->history = history;
   return true;
 }
 

@@ -9,6 +9,13 @@
 // with SUMMARY, the counts of messages per area and of discarded articles
 // are logged.
 //
+// With a HISTORY file, an article or mail message whose Message-ID has been
+// tossed before is discarded ("Duplicate message discarded (already
+// tossed)!", counted with the discarded ones), and the ID of every one
+// written is committed to the history as soon as its messages are
+// complete.  The history is synced right after the messages, before an
+// inbound file is deleted (and every so many IDs within a long file).
+//
 // A file in which no article is found (no batch line, and no mail line) is
 // reported and kept: it may be mail that waits for a netmail area.  An empty
 // file is reported and deleted.  A file that ends inside a news article
@@ -27,6 +34,7 @@
 #include "common/mime_text.h"
 #include "common/news_batch.h"
 #include "tosser/header_convert.h"
+#include "tosser/message_history.h"
 #include "tosser/message_set.h"
 #include "tosser/tosser_article.h"
 #include "tosser/tosser_config.h"
@@ -50,6 +58,8 @@ struct TossRun {
   bool mime_open = false;
   bool mime_failed = false;  // writing the board text failed: see below
   gw::Failure mime_failure;
+  MessageHistory* history = nullptr;  // the HISTORY file, when there is one
+  gw::KeepFile article_keep;          // the article being tossed keeps its file
 };
 
 // Wires a run together once the configuration has been read: the header
@@ -67,6 +77,12 @@ void PrepareRun(TosserConfig* config, gw::GatewayLog* log,
 // exit code 5, and the run goes on.
 bool TossFile(TossRun* run, const std::string& directory,
               const std::string& name, gw::Failure* failure);
+
+// Opens the HISTORY file of the settings into *history for the run (see
+// tosser/message_history.h); nothing to do without one.  Returns false with
+// *failure filled (exit code 5) when it cannot be opened.
+bool OpenRunHistory(TossRun* run, MessageHistory* history,
+                    gw::Failure* failure);
 
 // The file summary records (flag ":"), then the counts start again.
 void LogFileSummary(TossRun* run);

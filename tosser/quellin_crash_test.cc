@@ -16,10 +16,10 @@ namespace {
 // crossposted to both areas) into msg/a and msg/b.
 void MakeBoard(const TempDir& dir, int articles) {
   for (const char* d : {"in", "msg/a", "msg/b"}) MakeDirs(dir / d);
-  WriteFile(dir / "Quellin.Cfg",
-            DosLines({"LOGFILE log", "ALIAS mysys", "INFILES in/*.*", "QUIET",
-                      "BEGIN_NEWSGROUPS", "comp.a msg/a", "comp.b msg/b",
-                      "end"}));
+  WriteFile(
+      dir / "Quellin.Cfg",
+      DosLines({"LOGFILE log", "ALIAS mysys", "INFILES in/*.*", "QUIET",
+                "BEGIN_NEWSGROUPS", "comp.a msg/a", "comp.b msg/b", "end"}));
   std::string batch;
   for (int i = 0; i < articles; ++i) {
     std::vector<std::string> body;
@@ -74,8 +74,8 @@ TEST(QuellinCrashTest, NoEmptyOrCutMessageAfterAKill) {
         RunBuiltCrashing("quellin", {}, t.path, {"", at, at % 2 == 0});
     EXPECT_TRUE(killed.killed) << at;
     for (const std::string& m : Messages(t, &names)) {
-      EXPECT_EQ(1u, complete.count(m)) << "killed at " << at << ": "
-                                       << m.size() << " bytes";
+      EXPECT_EQ(1u, complete.count(m))
+          << "killed at " << at << ": " << m.size() << " bytes";
     }
     // Killed after its delete, the run leaves nothing to do (1).
     const RunResult again = RunBuilt("quellin", {}, t.path);

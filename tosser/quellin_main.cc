@@ -97,11 +97,17 @@ int main(int argc, char** argv) {
   }
 
   quellin::PrepareRun(&config, &log, &reader, &messages, &run);
+  static quellin::MessageHistory history;
+  gw::Failure history_failure;
+  if (!quellin::OpenRunHistory(&run, &history, &history_failure)) {
+    gw::FatalError(&log, history_failure.exit_code, history_failure.message);
+  }
   for (const std::string& name : inbound.names) {
     gw::Failure failure;
     if (!quellin::TossFile(&run, inbound.directory, name, &failure)) {
       gw::FatalError(&log, failure.exit_code, failure.message);
     }
   }
+  quellin::CloseHistory(&history);
   gw::FinishProgram(&log);
 }

@@ -956,5 +956,173 @@ TEST(QuellinTest, AreasTheRunMayNotWrite) {
   EXPECT_TRUE(ListDir(b.dir / "net", true).empty());
 }
 
+// With HISTORY an article or mail is tossed once, however often it
+// arrives: a Message-ID tossed before is discarded and counted.
+TEST(QuellinTest, HistoryTossesEachMessageIdOnce) {
+  Board b;
+  b.Config({"HISTORY hist.db", "SUMMARY", "BADMSG bad"});
+  const std::string first = RnewsArticle(
+      {"Path: a", "Newsgroups: comp.foo", "Message-ID: <1@x>"}, {"one"});
+  b.Inbound("a", first);
+  b.Inbound(
+      "b",
+      RnewsArticle(
+          {"Path: other!a", "Newsgroups: comp.foo", "Message-ID:  <1@x> "},
+          {"one again"}) +
+          RnewsArticle({"Path: a", "Newsgroups: comp.foo", "Message-ID: <2@x>"},
+                       {"two"}));
+  const std::string mail = "From a@x.org\nMessage-ID: <m@x>\n\nhi\n";
+  b.Inbound("m1", mail);
+  b.Inbound("m2", mail);
+  RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  const std::string dup =
+      kIndent + "Duplicate message discarded (already tossed)!\r\n";
+  EXPECT_EQ(kBanner + "\r\nProcessing inbound file: in/a\r\n" +
+                "Newsgroups: comp.foo (Len = 52)\r\n" + kIndent +
+                "Tossing message to msg/foo/2.MSG\r\n" +
+                "Deleting inbound file: in/a\r\n" +
+                "\r\nProcessing inbound file: in/b\r\n" +
+                "Newsgroups: comp.foo (Len = 66)\r\n" + dup +
+                "Newsgroups: comp.foo (Len = 52)\r\n" + kIndent +
+                "Tossing message to msg/foo/3.MSG\r\n" +
+                "Deleting inbound file: in/b\r\n" +
+                "\r\nProcessing inbound file: in/m1\r\n" + kIndent +
+                "Tossing message to NET\\1.MSG\r\n" +
+                "Deleting inbound file: in/m1\r\n" +
+                "\r\nProcessing inbound file: in/m2\r\n" + dup +
+                "Deleting inbound file: in/m2\r\n" + kFinished,
+            r.out);
+  EXPECT_EQ(kBegin + LogRecord(":", "Processing inbound file: in/a") +
+                LogRecord(":", "1 message to comp.foo") +
+                LogRecord(":", "Processing inbound file: in/b") +
+                LogRecord(":", "1 message to comp.foo") +
+                LogRecord(":", "Discarded    1 duplicate or bad message") +
+                LogRecord(":", "Processing inbound file: in/m1") +
+                LogRecord(":", "1 message to NetMail Area") +
+                LogRecord(":", "Processing inbound file: in/m2") +
+                LogRecord(":", "Discarded    1 duplicate or bad message") +
+                LogRecord("+", "End (0)"),
+            b.Log());
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg", "3.msg"}),
+            ListDir(b.dir / "msg/foo"));
+  EXPECT_EQ((std::vector<std::string>{"1.msg"}), ListDir(b.dir / "net"));
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "bad"));
+  // A later run remembers.
+  b.Inbound("c", first);
+  r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos, r.out.find(dup)) << r.out;
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg", "3.msg"}),
+            ListDir(b.dir / "msg/foo"));
+}
+
+// A batch its writer completes after a stall is read again whole; with
+// HISTORY nothing of it is tossed twice.
+TEST(QuellinTest, StalledWriterNothingTossedTwice) {
+  Board b;
+  b.Config({"QUIET", "HISTORY hist.db"});
+  std::string batch;
+  for (int i = 1; i <= 3; ++i) {
+    batch += RnewsArticle(
+        {"Newsgroups: comp.foo", "Message-ID: <" + std::to_string(i) + "@x>"},
+        {"article " + std::to_string(i)});
+  }
+  const std::string last = RnewsArticle(
+      {"Newsgroups: comp.foo", "Message-ID: <4@x>"}, {"article 4"});
+  b.Inbound("n", batch + last.substr(0, last.size() - 5));
+  RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos,
+            r.out.find("File n ends inside an article - file kept"));
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg", "3.msg", "4.msg"}),
+            ListDir(b.dir / "msg/foo"));
+  b.Inbound("n", batch + last);
+  r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + kEnd, r.out);
+  EXPECT_EQ(
+      (std::vector<std::string>{"1.msg", "2.msg", "3.msg", "4.msg", "5.msg"}),
+      ListDir(b.dir / "msg/foo"));
+  Message m;
+  m.text = Text({"Newsgroups: comp.foo", "Message-ID: <4@x>", "", "article 4"});
+  EXPECT_EQ(m.Bytes(), b.File("msg/foo/5.msg"));
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in"));
+}
+
+// A history that cannot be opened, or is not a history, ends the run before
+// any file is touched.
+TEST(QuellinTest, HistoryThatCannotBeOpened) {
+  struct Case {
+    const char* history;
+    const char* message;
+  } cases[] = {
+      {"Quellin.Cfg",
+       "(Err = 75) Can't open history file Quellin.Cfg (file is not a "
+       "database)"},
+      {"in/n/hist.db",
+       "(Err = 76) Can't open history file in/n/hist.db (unable to open "
+       "database file)"},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    b.Config({"QUIET", "HISTORY " + std::string(c.history)});
+    const std::string config = b.File("Quellin.Cfg");
+    const std::string in = RnewsArticle({"Newsgroups: comp.foo"}, {"x"});
+    b.Inbound("n", in);
+    const RunResult r = b.Run();
+    EXPECT_EQ(5, r.status) << c.history;
+    EXPECT_EQ(kBanner + "\r\n" + c.message + "\r\n" + kEnd, r.out);
+    EXPECT_EQ(kBegin + LogRecord("!", c.message) + LogRecord("+", "End (5)"),
+              b.Log());
+    EXPECT_EQ(in, b.File("in/n"));
+    EXPECT_EQ(config, b.File("Quellin.Cfg"));
+  }
+}
+
+// A history that cannot be written ends the run; the inbound file stays.
+TEST(QuellinTest, HistoryThatCannotBeWritten) {
+  Board b;
+  b.Config({"QUIET", "HISTORY hist.db"});
+  std::string batch;
+  for (int i = 0; i < 60; ++i) {
+    batch += RnewsArticle(
+        {"Newsgroups: comp.foo", "Message-ID: <" + std::to_string(i) + "@x>"},
+        {"x"});
+  }
+  b.Inbound("n", batch);
+  // Files of at most 16 KB: the history's log outgrows that.
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 16384;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const RunResult r = b.Run();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  const std::string message = "(Err = 57) Error writing history file hist.db";
+  EXPECT_EQ(6, r.status);
+  EXPECT_EQ(kBanner + "\r\n" + message + "\r\n" + kEnd, r.out);
+  EXPECT_EQ(kBegin + LogRecord("!", message) + LogRecord("+", "End (6)"),
+            b.Log());
+  EXPECT_EQ(batch, b.File("in/n"));
+}
+
+// Files past MAXFILES wait for the next run, and the run says how many.
+TEST(QuellinTest, FilesPastMaxFilesAreLeftWithARecord) {
+  Board b;
+  b.Config({"QUIET", "MAXFILES 2"});
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    b.Inbound(name, RnewsArticle({"Newsgroups: comp.foo"}, {name}));
+  }
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  const std::string left = "3 inbound files left for the next run (MAXFILES 2)";
+  EXPECT_EQ(kBanner + left + "\r\n" + kEnd, r.out);
+  EXPECT_EQ(kBegin + LogRecord("+", left) + LogRecord("+", "End (0)"), b.Log());
+  EXPECT_EQ((std::vector<std::string>{"c", "d", "e"}), ListDir(b.dir / "in"));
+}
+
 }  // namespace
 }  // namespace testing_support

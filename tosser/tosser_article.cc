@@ -9,6 +9,7 @@ void ResetArticle(TosserArticle* a, ArticleKind kind) {
   a->oversized = false;
   a->newsgroups.clear();
   a->path.clear();
+  a->message_id.clear();
   a->to_name_found = false;
   a->targets.clear();
   a->content_type.clear();

@@ -39,6 +39,7 @@ struct TosserArticle {
   gw::HeaderStore* headers = nullptr;
   std::string newsgroups;  // value of the Newsgroups header, lower case
   std::string path;        // value of the Path header, lower case
+  std::string message_id;  // value of the Message-ID header, blanks trimmed
   // Mail: a recipient name has been found (To, Cc, Apparently-To).
   bool to_name_found = false;
   // The header of the article's messages.

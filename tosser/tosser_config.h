@@ -85,6 +85,8 @@ struct TosserSettings {
   // CHARSET: the board's character set; nullptr keeps every byte as it
   // comes (no MIME decoding, no conversion).
   const gw::BoardCharset* charset = nullptr;
+  std::string history;    // HISTORY, case kept ("" = no history)
+  int history_days = 14;  // HISTDAYS
 };
 
 // One line of the alias block.
