@@ -1,5 +1,6 @@
 #include "common/host_programs.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include "common/host_console.h"
 #include "common/host_dir_cache.h"
+#include "common/host_errors.h"
 #include "common/host_paths.h"
 
 extern char** environ;
@@ -29,6 +31,30 @@ void AppendWords(std::string_view text, std::vector<std::string>* args) {
     if (j > i) args->emplace_back(text.substr(i, j - i));
     i = j;
   }
+}
+
+// Waits for the program started as `pid`: its exit code, 128 + the signal
+// that ended it, or 255.
+int WaitFor(pid_t pid) {
+  int status = 0;
+  int waited;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  // The program may have created, renamed or deleted files in directories
+  // whose listings are cached, possibly within the resolution of their
+  // modification times: list them afresh.
+  internal::ForgetListings();
+  if (waited < 0) return int(int16_t(0xFF1F));
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 255;
+}
+
+// The code of a program that could not be started.
+int NotStarted(int rc) {
+  return rc == ENOENT                    ? int(int16_t(0xFF02))
+         : (rc == EACCES || rc == EPERM) ? int(int16_t(0xFF05))
+                                         : int(int16_t(0xFF0B));
 }
 
 }  // namespace
@@ -60,23 +86,55 @@ int RunProgram(std::string_view command,
   pid_t pid;
   int rc =
       posix_spawn(&pid, hp.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) {
-    return rc == ENOENT                    ? kNotFound
-           : (rc == EACCES || rc == EPERM) ? kAccessDenied
-                                           : int(int16_t(0xFF0B));
+  if (rc != 0) return NotStarted(rc);
+  return WaitFor(pid);
+}
+
+bool RunFilter(std::string_view program, const std::vector<std::string>& args,
+               std::string_view input, int64_t offset, std::string_view output,
+               int* exit_code, int* err) {
+  *err = 0;
+  if (int e = internal::InjectedFault(Op::kOpen, input)) {
+    *err = e;
+    return false;
   }
-  int status = 0;
-  int waited;
-  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  const std::string in_path = HostPath(input);
+  const int in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0 || ::lseek(in, off_t(offset), SEEK_SET) < 0) {
+    *err = internal::ErrorForPath(errno, in_path);
+    if (in >= 0) ::close(in);
+    return false;
   }
-  // The program may have created, renamed or deleted files in directories
-  // whose listings are cached, possibly within the resolution of their
-  // modification times: list them afresh.
-  internal::ForgetListings();
-  if (waited < 0) return int(int16_t(0xFF1F));
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return 255;
+  const std::string out_path = HostPath(output);
+  const int e = internal::InjectedFault(Op::kOpen, output);
+  const int out = e != 0
+                      ? -1
+                      : ::open(out_path.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    *err = e != 0 ? e : internal::ErrorForPath(errno, out_path);
+    ::close(in);
+    return false;
+  }
+  std::vector<std::string> words;
+  words.emplace_back(program);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  ConsoleFlush();
+  pid_t pid;
+  const int rc = posix_spawnp(&pid, words[0].c_str(), &actions, nullptr,
+                              argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in);
+  ::close(out);
+  *exit_code = rc != 0 ? NotStarted(rc) : WaitFor(pid);
+  return true;
 }
 
 std::string CommandTail(int argc, char** argv) {

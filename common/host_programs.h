@@ -8,6 +8,7 @@
 #ifndef COMMON_HOST_PROGRAMS_H_
 #define COMMON_HOST_PROGRAMS_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,16 @@ namespace host {
 // -251 (0xFF05) access denied.
 int RunProgram(std::string_view command,
                const std::vector<std::string>& paths = {});
+
+// Runs `program` as a filter and waits for it: looked up on the PATH (a
+// name without "/"), with the arguments `args`, never through a shell; its
+// standard input is the file `input` from byte `offset` on, its standard
+// output the file `output` (a user path), created or emptied.  Returns the
+// exit code as RunProgram does; false with *err when a file cannot be
+// opened, and then nothing has run.
+bool RunFilter(std::string_view program, const std::vector<std::string>& args,
+               std::string_view input, int64_t offset, std::string_view output,
+               int* exit_code, int* err);
 
 // The command line as typed: the arguments joined with single spaces.
 std::string CommandTail(int argc, char** argv);

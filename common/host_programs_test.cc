@@ -45,6 +45,30 @@ TEST(RunProgramTest, ExitCodesAndArguments) {
   Close(&open_file, &err);
 }
 
+// A filter reads a file from an offset on and writes another, found on the
+// PATH and started without a shell.
+TEST(RunProgramTest, Filters) {
+  TempDir t;
+  WriteFile(t / "in", "skip this|keep $(this) 'and' *this*");
+  int status = -1;
+  int err = 0;
+  ASSERT_TRUE(RunFilter("cat", {}, t / "in", 10, t / "out", &status, &err));
+  EXPECT_EQ(0, status);
+  EXPECT_EQ("keep $(this) 'and' *this*", ReadFile(t / "out"));
+  ASSERT_TRUE(
+      RunFilter("tr", {"a-z", "A-Z"}, t / "in", 0, t / "out", &status, &err));
+  EXPECT_EQ("SKIP THIS|KEEP $(THIS) 'AND' *THIS*", ReadFile(t / "out"));
+  ASSERT_TRUE(RunFilter("false", {}, t / "in", 0, t / "out", &status, &err));
+  EXPECT_EQ(1, status);
+  ASSERT_TRUE(RunFilter("no-such-program-here", {}, t / "in", 0, t / "out",
+                        &status, &err));
+  EXPECT_EQ(-254, status);
+  EXPECT_FALSE(RunFilter("cat", {}, t / "gone", 0, t / "out", &status, &err));
+  EXPECT_EQ(53, err);
+  EXPECT_FALSE(RunFilter("cat", {}, t / "in", 0, t / "in/out", &status, &err));
+  EXPECT_EQ(76, err);
+}
+
 TEST(RunProgramTest, CommandTailJoinsTheWords) {
   char a0[] = "prog", a1[] = "-fC:\\X", a2[] = "-a", a3[] = " x";
   char* argv[] = {a0, a1, a2, a3};

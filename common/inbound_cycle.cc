@@ -1,5 +1,8 @@
 #include "common/inbound_cycle.h"
 
+#include <algorithm>
+
+#include "common/batch_unpack.h"
 #include "common/host.h"
 #include "common/inbound_guard.h"
 
@@ -43,26 +46,21 @@ bool Kept(const InboundCycle& c, InboundResult* result, int exit_code) {
   return true;
 }
 
-}  // namespace
+// True when the file the reader has just opened is a compressed batch.
+bool OpenedCompressed(const ArticleReader& r, Unpacker* unpacker) {
+  const LineReader& in = r.input;
+  if (in.status != 1) return false;
+  const size_t n = std::min<size_t>(in.used, 64);
+  return CompressedBatchStart(std::string_view(in.buffer.data(), n), unpacker);
+}
 
-bool HandleInboundFile(const InboundCycle& c, const std::string& directory,
-                       const std::string& name, InboundResult* result,
-                       Failure* failure) {
-  *result = InboundResult();
+// Steps 2 to 8 for the file `path` ("Processing inbound file" and the
+// delete), whose articles the reader has been opened on (the file itself,
+// or what was unpacked from it).
+bool HandleOpenFile(const InboundCycle& c, const std::string& path,
+                    const std::string& name, const host::FileStamp& noted,
+                    InboundResult* result, Failure* failure) {
   GatewayLog* log = c.log;
-  const std::string path = directory + name;
-  if (c.verbose) host::ConsoleLine();
-  host::FileStamp noted;
-  if (!WaitUntilSettled(path, &noted)) {
-    Report(log, "+",
-           "File " + name + " is still being written - left for the next run");
-    result->end = InboundEnd::kLeft;
-    return true;
-  }
-  std::string err;
-  if (!OpenArticleReader(c.reader, path, name, c.in_buffer, &err)) {
-    return Fail(failure, c.input_exit_code, err);
-  }
   KeepFile keep;
   if (c.reader->input.status == 0) {
     ReportError(log, "File " + name + " was apparently empty");
@@ -99,6 +97,67 @@ bool HandleInboundFile(const InboundCycle& c, const std::string& directory,
   }
   if (c.after_file) c.after_file();
   return true;
+}
+
+// Unpacks the compressed batch `path` into `unpacked` and opens the reader
+// on it.  False with *failure when the run must end; true with the file
+// kept (reported) when the unpacker failed.
+bool OpenUnpacked(const InboundCycle& c, const Unpacker& unpacker,
+                  const std::string& path, const std::string& unpacked,
+                  const std::string& name, InboundResult* result,
+                  Failure* failure) {
+  CloseArticleReader(c.reader);
+  std::string problem;
+  if (!UnpackBatch(unpacker, path, unpacked, &problem)) {
+    ReportError(c.log, "File " + name + " could not be unpacked: " + problem +
+                           " - file kept");
+    result->end = InboundEnd::kKept;
+    result->exit_code = c.input_exit_code;
+    return true;
+  }
+  std::string err;
+  if (!OpenArticleReader(c.reader, unpacked, name, c.in_buffer, &err)) {
+    return Fail(failure, c.input_exit_code, err);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HandleInboundFile(const InboundCycle& c, const std::string& directory,
+                       const std::string& name, InboundResult* result,
+                       Failure* failure) {
+  *result = InboundResult();
+  const std::string path = directory + name;
+  if (c.verbose) host::ConsoleLine();
+  host::FileStamp noted;
+  if (!WaitUntilSettled(path, &noted)) {
+    Report(c.log, "+",
+           "File " + name + " is still being written - left for the next run");
+    result->end = InboundEnd::kLeft;
+    return true;
+  }
+  std::string err;
+  if (!OpenArticleReader(c.reader, path, name, c.in_buffer, &err)) {
+    return Fail(failure, c.input_exit_code, err);
+  }
+  Unpacker unpacker;
+  if (!OpenedCompressed(*c.reader, &unpacker)) {
+    return HandleOpenFile(c, path, name, noted, result, failure);
+  }
+  // The unpacked batch goes once the file is done with, whatever became of
+  // it; the file itself goes only once the unpacked batch has been handled
+  // in full, and before it, so that no crash leaves the unpacked batch
+  // without the file.
+  const std::string unpacked = UnpackedName(directory, name);
+  bool ok = OpenUnpacked(c, unpacker, path, unpacked, name, result, failure);
+  if (ok && result->end != InboundEnd::kKept) {
+    ok = HandleOpenFile(c, path, name, noted, result, failure);
+  }
+  CloseArticleReader(c.reader);
+  int del_err = 0;
+  host::DeleteFile(unpacked, &del_err);
+  return ok;
 }
 
 void WireArticleReader(ArticleReader* reader, GatewayLog* log, bool kill_cr,

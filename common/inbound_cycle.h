@@ -6,7 +6,12 @@
 //      ("File x is still being written - left for the next run", flag "+";
 //      common/inbound_guard.h).
 //   2. Open it with the article reader.  An empty file is reported ("File x
-//      was apparently empty") and goes straight to step 6.
+//      was apparently empty") and goes straight to step 6.  A compressed
+//      batch (common/batch_unpack.h) is unpacked first into a file beside
+//      it, and its articles are read from there; when the unpacker fails,
+//      the file is reported ("File x could not be unpacked: gzip ended with
+//      exit status 1 - file kept") and kept with the input exit code.  The
+//      unpacked file is removed when the file is done with.
 //   3. "Processing inbound file: " + path: on the console when verbose, in
 //      the log with flag ":" when the program asks for it.
 //   4. Every event of the reader goes to the program's article handler, the

@@ -264,6 +264,31 @@ std::string RnewsArticleCrLf(const std::vector<std::string>& headers,
   return "#! rnews " + std::to_string(text.size()) + "\r\n" + text;
 }
 
+std::string Filtered(const std::vector<std::string>& command,
+                     const std::string& input) {
+  TempDir t;
+  WriteFile(t / "in", input);
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (freopen((t / "in").c_str(), "rb", stdin) == nullptr ||
+        freopen((t / "out").c_str(), "wb", stdout) == nullptr) {
+      _exit(127);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("the filter failed: " + command[0]);
+  }
+  return ReadFile(t / "out");
+}
+
 KeepAppending::KeepAppending(std::string path)
     : path_(std::move(path)), writer_([this] {
         while (!stop_) {

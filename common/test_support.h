@@ -159,6 +159,11 @@ class RecordHostOps {
   const std::vector<std::string>& ops() const;
 };
 
+// What `command` (a program on the PATH and its arguments, such as
+// {"gzip", "-c"}) writes when given `input` on its standard input.
+std::string Filtered(const std::vector<std::string>& command,
+                     const std::string& input);
+
 // Writes an executable shell script (a compressor stand-in).
 void WriteScript(const std::string& path, const std::string& body);
 

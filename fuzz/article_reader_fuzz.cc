@@ -2,9 +2,11 @@
 // end of headers delivers, in body lines and in what it owes at the end of
 // the file, exactly the bytes announced then (when the reader makes its
 // lengths exact, as a writer that passes articles on asks), so that writer
-// keeps its outbound batch valid.
+// keeps its outbound batch valid.  The line of a compressed batch is
+// recognized only with data after it.
 #include <string>
 
+#include "common/batch_unpack.h"
 #include "common/gateway_log.h"
 #include "common/news_batch.h"
 #include "fuzz/fuzz_support.h"
@@ -21,8 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader.input.min_block = 0;
   const int buffer_size = 2 + data[1];
   gw::ResetHeaderStore(&reader.headers, 1 + data[2] % 50);
-  const std::string path =
-      fuzz::WriteScratch("batch", fuzz::AsText(data + 3, size - 3));
+  const std::string_view content = fuzz::AsText(data + 3, size - 3);
+  const std::string path = fuzz::WriteScratch("batch", content);
+  gw::Unpacker unpacker;
+  if (gw::CompressedBatchStart(content.substr(0, 64), &unpacker)) {
+    fuzz::FuzzCheck(
+        unpacker.offset > 0 && unpacker.offset < int64_t(content.size()) &&
+            (unpacker.program == "gzip" || unpacker.program == "bzip2"),
+        "a compressed batch's data follows its line");
+  }
 
   std::string err;
   if (!gw::OpenArticleReader(&reader, path, "batch", buffer_size, &err)) {

@@ -602,12 +602,14 @@ TEST(PallamarTest, EmptyFileIsDeletedFileWithoutBatchLineIsKept) {
   b.Inbound("news", RnewsArticle({"Path: p", "Newsgroups: comp.y"}, {"b"}),
             1700000300);
   const RunResult r = b.Run();
-  EXPECT_EQ(0, r.status);
+  // Corrupt compressed data: the unpacker fails.
+  const std::string not_unpacked =
+      "File packed could not be unpacked: gzip ended with exit status 1 - "
+      "file kept";
+  EXPECT_EQ(5, r.status);
   EXPECT_EQ(kBanner + "\r\nFile zero was apparently empty\r\n" +
-                "Deleting inbound file: in/zero\r\n" +
-                "\r\nProcessing inbound file: in/packed\r\n" +
-                "No news batch found in packed - file kept\r\n" +
-                "\r\nProcessing inbound file: in/text\r\n" +
+                "Deleting inbound file: in/zero\r\n" + "\r\n" + not_unpacked +
+                "\r\n" + "\r\nProcessing inbound file: in/text\r\n" +
                 "No news batch found in text - file kept\r\n" +
                 "\r\nProcessing inbound file: in/news\r\n" +
                 "Newsgroups: comp.y (Len = 37)\r\n" +
@@ -615,12 +617,11 @@ TEST(PallamarTest, EmptyFileIsDeletedFileWithoutBatchLineIsKept) {
             r.out);
   EXPECT_EQ(LogRecord("+", "Begin version 0.86") +
                 LogRecord("!", "File zero was apparently empty") +
-                LogRecord(":", "Processing inbound file: in/packed") +
-                LogRecord("!", "No news batch found in packed - file kept") +
+                LogRecord("!", not_unpacked) +
                 LogRecord(":", "Processing inbound file: in/text") +
                 LogRecord("!", "No news batch found in text - file kept") +
                 LogRecord(":", "Processing inbound file: in/news") +
-                LogRecord("+", "End (0)"),
+                LogRecord("+", "End (5)"),
             b.Log());
   EXPECT_EQ(compressed, b.File("in/packed"));
   EXPECT_EQ(text, b.File("in/text"));
@@ -988,6 +989,21 @@ TEST(PallamarTest, CrLfBatchesAreRelayedWithLineFeeds) {
           RnewsArticle({"Path: mysite!q", "Newsgroups: comp.y"}, big) +
           RnewsArticle({"Path: mysite!r", "Newsgroups: comp.y"}, {"last"}),
       b.File(kAlphaFile));
+}
+
+// Compressed batches are unpacked and relayed.
+TEST(PallamarTest, CompressedBatchesAreRelayed) {
+  Board b;
+  b.Config({"QUIET"});
+  const std::string batch =
+      RnewsArticle({"Path: p", "Newsgroups: comp.y"}, {"b"});
+  b.Inbound("n", "#! cunbatch\n" + Filtered({"compress", "-c", "-f"}, batch));
+  const RunResult r = b.Run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kBanner + kEnd, r.out);
+  EXPECT_EQ(RnewsArticle({"Path: mysite!p", "Newsgroups: comp.y"}, {"b"}),
+            b.File(kAlphaFile));
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in"));
 }
 
 TEST(PallamarTest, WithoutAliasPathPassesUnchanged) {

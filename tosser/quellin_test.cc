@@ -539,7 +539,7 @@ TEST(QuellinTest, FormatErrorsEmptyFilesAndFilesWithoutArticles) {
   b.Inbound("empty", "");
   b.Inbound("short",
             RnewsArticle({"Newsgroups: comp.foo"}, {"cut", "off"}, 50));
-  b.Inbound("garbage", "#! cunbatch\n\x1f\x9d\x90junk\n");
+  b.Inbound("garbage", "#! rnewz\n\x1f\x9d\x90junk\n");
   const RunResult r = b.Run();
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(kBanner + "\r\nERROR in format of file: long\r\n" +
@@ -1107,6 +1107,57 @@ TEST(QuellinTest, HistoryThatCannotBeWritten) {
   EXPECT_EQ(kBegin + LogRecord("!", message) + LogRecord("+", "End (6)"),
             b.Log());
   EXPECT_EQ(batch, b.File("in/n"));
+}
+
+// Compressed batches are unpacked beside the inbound file and tossed; the
+// inbound file goes once they are, and nothing of the unpacking stays.
+TEST(QuellinTest, CompressedBatchesAreUnpacked) {
+  const std::string batch =
+      RnewsArticle({"Newsgroups: comp.foo"}, {"first"}) +
+      RnewsArticle({"Newsgroups: comp.lang.c"}, {"second"});
+  struct Case {
+    std::string line;
+    std::vector<std::string> compressor;
+  } cases[] = {
+      {"#! cunbatch\n", {"compress", "-c", "-f"}},
+      {"#! gunbatch\n", {"gzip", "-c"}},
+      {"#! zunbatch\r\n", {"gzip", "-c"}},
+      {"#! bunbatch\n", {"bzip2", "-c"}},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    b.Config({"QUIET"});
+    b.Inbound("n", c.line + Filtered(c.compressor, batch));
+    const RunResult r = b.Run();
+    EXPECT_EQ(0, r.status) << c.line;
+    EXPECT_EQ(kBanner + kEnd, r.out) << c.line;
+    Message m;
+    m.text = Text({"Newsgroups: comp.foo", "", "first"});
+    EXPECT_EQ(m.Bytes(), b.File("msg/foo/2.msg")) << c.line;
+    m.text = Text({"Newsgroups: comp.lang.c", "", "second"});
+    EXPECT_EQ(m.Bytes(), b.File("msg/clang/2.msg")) << c.line;
+    EXPECT_EQ(std::vector<std::string>{}, ListDir(b.dir / "in")) << c.line;
+  }
+}
+
+// An unpacker that fails keeps the file, says which and how, and the run
+// ends with exit code 5.
+TEST(QuellinTest, BatchThatCannotBeUnpackedIsKept) {
+  Board b;
+  b.Config({"QUIET"});
+  const std::string packed =
+      "#! gunbatch\n" +
+      Filtered({"gzip", "-c"}, "#! rnews 3\nab\n").substr(0, 12);
+  b.Inbound("n", packed);
+  const RunResult r = b.Run();
+  EXPECT_EQ(5, r.status);
+  const std::string message =
+      "File n could not be unpacked: gzip ended with exit status 1 - file kept";
+  EXPECT_EQ(kBanner + message + "\r\n" + kEnd, r.out);
+  EXPECT_EQ(kBegin + LogRecord("!", message) + LogRecord("+", "End (5)"),
+            b.Log());
+  EXPECT_EQ(std::vector<std::string>{"n"}, ListDir(b.dir / "in"));
+  EXPECT_EQ(packed, b.File("in/n"));
 }
 
 // Files past MAXFILES wait for the next run, and the run says how many.
