@@ -12,7 +12,11 @@
 # for one batch holding a single article with a BIG_MB (default 50) MB body.
 # Then the cost of CHARSET CP437 on the large batch (time with it against
 # time without), and time and peak memory with CHARSET for one MIME article
-# carrying a BIG_MB MB base64 attachment.
+# carrying a BIG_MB MB base64 attachment.  Last the cost of HISTORY on the
+# large batch (every Message-ID looked up and committed; time with it
+# against time without), and the peak memory of a history of HISTORY_IDS
+# (default 1,000,000) IDs: filled by build/bin/history_bench, then used by
+# quellin tossing the large batch.
 #
 # usage: bench/quellin_bench.sh [path/to/quellin]
 set -euo pipefail
@@ -21,13 +25,15 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 bin="${1:-$root/build/bin/quellin}"
 plain="$(dirname "$bin")/plain_files_bench"
+history_fill="$(dirname "$bin")/history_bench"
+history_ids="${HISTORY_IDS:-1000000}"
 articles="${ARTICLES:-20000}"
 runs="${RUNS:-3}"
 big_mb="${BIG_MB:-50}"
 work="${BENCH_WORK:-$here/work}/quellin"
 
 . "$here/bench_lib.sh"
-need_programs "$bin" "$plain"
+need_programs "$bin" "$plain" "$history_fill"
 mkdir -p "$work"
 
 
@@ -59,6 +65,7 @@ run_quellin() {
   best="" rss=0
   for ((r = 0; r < runs; r++)); do
     clear_areas
+    rm -f "$dir/history.db"
     cp "$batch" "$dir/in/news"
     # Dated back, so the timing leaves out the wait for a just-written file
     # to settle.
@@ -155,4 +162,40 @@ PY
 runs=1 run_quellin "$attachment"
 printf 'CHARSET CP437, one article with a %d MB base64 attachment: %.3f s, peak memory %s MiB (target < 16)\n' \
   "$big_mb" "$best" "$(ratio "$rss" 1024)"
+clear_areas
+
+# HISTORY: the large batch with every Message-ID looked up and committed.
+make_board
+batch="$work/batch$articles"
+run_quellin "$batch"
+plain_time=$best
+make_board "HISTORY $work/board/history.db"
+run_quellin "$batch"
+printf 'HISTORY, %d articles: %.3f s against %.3f s without, ratio %s (target <= 1.2), peak memory %s MiB\n' \
+  "$articles" "$best" "$plain_time" "$(ratio "$best" "$plain_time")" \
+  "$(ratio "$rss" 1024)"
+
+# A history of a million IDs: filled, then used by quellin.
+full="$work/history-full.db"
+if [[ ! -f "$full" ]]; then
+  t0=$(now)
+  /usr/bin/time -v -o "$work/time.txt" "$history_fill" "$full" "$history_ids"
+  t1=$(now)
+  m=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+  printf 'history of %d IDs filled one commit at a time: %.1f s, %s us per ID, peak memory %s MiB (target < 16), file %s MiB\n' \
+    "$history_ids" "$(calc "$t1 - $t0" "")" \
+    "$(awk "BEGIN { printf \"%.1f\", ($t1 - $t0) / $history_ids * 1000000 }")" \
+    "$(ratio "$m" 1024)" "$(ratio "$(stat -c %s "$full")" 1048576)"
+fi
+clear_areas
+cp "$full" "$work/board/history.db"
+cp "$batch" "$work/board/in/news"
+touch -d '1 minute ago' "$work/board/in/news"
+sync
+t0=$(now)
+(cd "$work/board" && /usr/bin/time -v -o "$work/time.txt" "$bin" >/dev/null)
+t1=$(now)
+m=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+printf 'HISTORY of %d IDs, %d articles: %.3f s, peak memory %s MiB (target < 16)\n' \
+  "$history_ids" "$articles" "$(calc "$t1 - $t0" "")" "$(ratio "$m" 1024)"
 clear_areas
