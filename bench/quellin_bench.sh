@@ -59,13 +59,15 @@ make_board() {
 
 clear_areas() { find "$work/board" -name '*.msg' -delete; }
 
-# Best wall time of quellin on batch $1; sets best and rss (KiB).
+# Best wall time of quellin on batch $1; sets best and rss (KiB).  Each run
+# starts with the history file $history_seed when it is set, else with none.
 run_quellin() {
   local batch=$1 dir="$work/board" t0 t1 m
   best="" rss=0
   for ((r = 0; r < runs; r++)); do
     clear_areas
     rm -f "$dir/history.db"
+    if [[ -n "${history_seed:-}" ]]; then cp "$history_seed" "$dir/history.db"; fi
     cp "$batch" "$dir/in/news"
     # Dated back, so the timing leaves out the wait for a just-written file
     # to settle.
@@ -176,7 +178,7 @@ printf 'HISTORY, %d articles: %.3f s against %.3f s without, ratio %s (target <=
   "$(ratio "$rss" 1024)"
 
 # A history of a million IDs: filled, then used by quellin.
-full="$work/history-full.db"
+full="$work/history-$history_ids.db"
 if [[ ! -f "$full" ]]; then
   t0=$(now)
   /usr/bin/time -v -o "$work/time.txt" "$history_fill" "$full" "$history_ids"
@@ -187,15 +189,7 @@ if [[ ! -f "$full" ]]; then
     "$(awk "BEGIN { printf \"%.1f\", ($t1 - $t0) / $history_ids * 1000000 }")" \
     "$(ratio "$m" 1024)" "$(ratio "$(stat -c %s "$full")" 1048576)"
 fi
-clear_areas
-cp "$full" "$work/board/history.db"
-cp "$batch" "$work/board/in/news"
-touch -d '1 minute ago' "$work/board/in/news"
-sync
-t0=$(now)
-(cd "$work/board" && /usr/bin/time -v -o "$work/time.txt" "$bin" >/dev/null)
-t1=$(now)
-m=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+history_seed=$full runs=1 run_quellin "$batch"
 printf 'HISTORY of %d IDs, %d articles: %.3f s, peak memory %s MiB (target < 16)\n' \
-  "$history_ids" "$articles" "$(calc "$t1 - $t0" "")" "$(ratio "$m" 1024)"
+  "$history_ids" "$articles" "$best" "$(ratio "$rss" 1024)"
 clear_areas

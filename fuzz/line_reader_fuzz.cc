@@ -15,13 +15,19 @@ struct Setup {
   size_t piece_max;
 };
 
+// Opens `path` with blocks of exactly the setup's buffer size.
+void Open(const std::string& path, const Setup& s, gw::LineReader* r) {
+  r->kill_cr = s.kill_cr;
+  r->min_block = 0;
+  int err = 0;
+  fuzz::FuzzCheck(gw::OpenLineReader(r, path, s.buffer_size, &err), "open");
+}
+
 std::vector<std::string> ByLine(const std::string& path, const Setup& s) {
   gw::LineReader r;
-  r.kill_cr = s.kill_cr;
-  r.min_block = 0;
+  Open(path, s, &r);
   int err = 0;
   std::vector<std::string> lines;
-  fuzz::FuzzCheck(gw::OpenLineReader(&r, path, s.buffer_size, &err), "open");
   while (r.status == 1) {
     std::string_view line;
     fuzz::FuzzCheck(gw::ReadLine(&r, &line, &err), "ReadLine");
@@ -34,11 +40,9 @@ std::vector<std::string> ByLine(const std::string& path, const Setup& s) {
 
 std::vector<std::string> ByPiece(const std::string& path, const Setup& s) {
   gw::LineReader r;
-  r.kill_cr = s.kill_cr;
-  r.min_block = 0;
+  Open(path, s, &r);
   int err = 0;
   std::vector<std::string> lines;
-  fuzz::FuzzCheck(gw::OpenLineReader(&r, path, s.buffer_size, &err), "open");
   std::string line;
   while (r.status == 1) {
     std::string_view piece;
@@ -76,11 +80,9 @@ std::vector<std::string> SplitAtLineFeeds(std::string_view bytes) {
 std::vector<std::string> ByRuns(const std::string& path, const Setup& s,
                                 size_t file_size) {
   gw::LineReader r;
-  r.kill_cr = s.kill_cr;
-  r.min_block = 0;
+  Open(path, s, &r);
   int err = 0;
   std::vector<std::string> lines;
-  fuzz::FuzzCheck(gw::OpenLineReader(&r, path, s.buffer_size, &err), "open");
   size_t handed = 0;  // a last line without a line feed counts one more
   while (r.status == 1) {
     std::string_view run;

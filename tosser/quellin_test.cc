@@ -111,6 +111,21 @@ struct Board {
     if (e.empty() || e[0].rfind("TZ=", 0) != 0) e.push_back("TZ=UTC");
     return RunBuilt("quellin", {}, dir.path, e);
   }
+  // A run that may write files of at most `bytes` bytes: the signal that
+  // would end it is ignored, so a write past the limit fails with "file too
+  // large", which counts as a full disk.
+  RunResult RunWithFileSizeLimit(rlim_t bytes) {
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = bytes;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const RunResult r = Run();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    return r;
+  }
   std::string Log() { return MaskLogDates(ReadFile(dir / "log")); }
   std::string File(const std::string& name) { return ReadFile(dir / name); }
   bool Has(const std::string& name) { return Exists(dir / name); }
@@ -713,10 +728,8 @@ TEST(QuellinTest, DosPathsThroughTheDriveVariable) {
 }
 
 TEST(QuellinTest, DiskFullInsideAnArticle) {
-  // The run may write files of at most 4 KB (the signal that would end it
-  // is ignored, so the write fails with "file too large", which counts as a
-  // full disk): the high-water marks and the first message fit, the long
-  // message of the second article does not.
+  // The run may write files of at most 4 KB: the high-water marks and the
+  // first message fit, the long message of the second article does not.
   Board b;
   b.Config({"QUIET"});
   const std::string in =
@@ -724,15 +737,7 @@ TEST(QuellinTest, DiskFullInsideAnArticle) {
       RnewsArticle({"Newsgroups: comp.lang.c,comp.foo"},
                    std::vector<std::string>(200, std::string(60, 'b')));
   b.Inbound("b", in);
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit small = old;
-  small.rlim_cur = 4096;
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  const RunResult r = b.Run();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
+  const RunResult r = b.RunWithFileSizeLimit(4096);
   EXPECT_EQ(6, r.status);
   EXPECT_EQ(kBanner + "\r\n(Err = 61) Error while writing message\r\n" + kEnd,
             r.out);
@@ -1092,15 +1097,7 @@ TEST(QuellinTest, HistoryThatCannotBeWritten) {
   }
   b.Inbound("n", batch);
   // Files of at most 16 KB: the history's log outgrows that.
-  struct rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit small = old;
-  small.rlim_cur = 16384;
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  const RunResult r = b.Run();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
+  const RunResult r = b.RunWithFileSizeLimit(16384);
   const std::string message = "(Err = 57) Error writing history file hist.db";
   EXPECT_EQ(6, r.status);
   EXPECT_EQ(kBanner + "\r\n" + message + "\r\n" + kEnd, r.out);
