@@ -177,6 +177,7 @@ bool StartArticle(InboundRun* run, const gw::BatchEvent& event,
   if (event.oversized) {
     // Its header cannot be passed on whole.
     gw::ReportError(run->log, gw::OversizedHeaderMessage(reader->file_name));
+    ++run->oversized;
     return true;
   }
   int64_t length = 0;
@@ -248,9 +249,11 @@ void LogNotRelayed(InboundRun* run) {
   const int format_errors = run->reader->format_errors;
   add(run->loops, Count(run->loops, "loop"));
   add(run->no_downlink, gw::DecimalText(run->no_downlink) + " for no downlink");
+  add(run->oversized, gw::DecimalText(run->oversized) + " oversized");
   add(format_errors, Count(format_errors, "format error"));
   run->loops = 0;
   run->no_downlink = 0;
+  run->oversized = 0;
   if (parts.empty()) return;
   run->log->flag = ":";
   run->log->message =

@@ -59,6 +59,7 @@ struct InboundRun {
   // Articles of the file passed on to no downlink, by reason.
   int loops = 0;
   int no_downlink = 0;
+  int oversized = 0;
 };
 
 // Wires a run together once the configuration has been read: the routing
@@ -72,7 +73,8 @@ void PrepareRun(ProcessorConfig* config, gw::GatewayLog* log,
 // the cycle of common/inbound_cycle.h (a file in which no batch line is
 // found is reported with "No news batch found in" and kept).  What of it
 // was not passed on, and why, is logged in one record (flag ":"):
-// "Not relayed from n: 2 loops, 1 for no downlink, 1 format error".  Returns
+// "Not relayed from n: 2 loops, 1 for no downlink, 1 oversized, 1 format
+// error".  Returns
 // false with *failure filled when the run must end (the file is then left in
 // place); a file that cannot be deleted is reported, sets exit code 5, and
 // the run goes on.

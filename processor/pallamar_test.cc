@@ -1064,6 +1064,9 @@ TEST(PallamarTest, OversizedHeaderIsPassedOver) {
   EXPECT_EQ(
       kBanner + "Oversized article header in news1 - passed over\r\n" + kEnd,
       r.out);
+  EXPECT_NE(
+      std::string::npos,
+      b.Log().find(LogRecord(":", "Not relayed from news1: 1 oversized")));
   EXPECT_EQ(RnewsArticle({"Path: mysite!a", "Newsgroups: comp.y"}, {"n"}),
             b.File(kAlphaFile));
   EXPECT_FALSE(b.Has("in/news1"));
