@@ -208,10 +208,15 @@ TEST(FerritCharsetTest, WithoutCharsetBytesStayAsBefore) {
     WriteFile(dir / (std::string("area/") + m), ReadFile(data + "area/" + m));
   }
   ASSERT_EQ(0, RunBuilt("ferrit", {}, dir.path, {"TZ="}).status);
+  // The batch line's length counts the varying part too: it is masked as
+  // well, the rest of the batch checks the bytes.
   const auto masked = [](std::string bytes) {
     const size_t at = bytes.find("Message-ID: <");
     if (at != std::string::npos) {
       bytes.replace(at + 13, bytes.find('@', at) - at - 13, "ID");
+    }
+    if (bytes.starts_with("#! rnews ")) {
+      bytes.replace(9, bytes.find('\n') - 9, "N");
     }
     return bytes;
   };
