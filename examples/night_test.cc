@@ -201,14 +201,17 @@ TEST(NightTest, ExitStatusesDecideTheNight) {
   }
 }
 
-// -v shows every program's console as it runs, between the night's lines.
+// -v shows every program's console as it runs, between the night's lines;
+// a DOS path in a command line is shown as it is.
 TEST(NightTest, VerboseShowsEveryProgram) {
   StandIns s;
+  WriteFile(s.dir / "gate/night.conf",
+            ReadFile(s.dir / "gate/night.conf") + "QUELLIN='c:\\new\\q.cfg'\n");
   const RunResult r =
       RunNight({"-v", "night.conf"}, s.dir / "gate", {"ferrit_status=2"});
   EXPECT_EQ(2, r.status);
   EXPECT_EQ(
-      "=== gateway-night: quellin q.cfg\nquellin console\r\n"
+      "=== gateway-night: quellin c:\\new\\q.cfg\nquellin console\r\n"
       "=== gateway-night: quellin ended with status 0 (done)\n"
       "=== gateway-night: ferrit \nferrit console\r\n"
       "=== gateway-night: ferrit ended with status 2 (failed)\n"
@@ -216,10 +219,29 @@ TEST(NightTest, VerboseShowsEveryProgram) {
       r.out);
 }
 
+// A night that finds the night's lock held stops at once, quietly: the
+// other night's pallamar must not append to batches this one's satchet
+// packs, nor the other way round.
+TEST(NightTest, AnotherNightHoldingTheNightLockStopsQuietly) {
+  StandIns s;
+  const int fd = open((s.dir / "gate/.gateway-night.lock").c_str(),
+                      O_CREAT | O_RDWR, 0644);
+  ASSERT_EQ(0, flock(fd, LOCK_EX));
+  const RunResult held = RunNight({"night.conf"}, s.dir / "gate", {});
+  close(fd);
+  EXPECT_EQ(75, held.status);
+  EXPECT_EQ("", held.out);
+  EXPECT_FALSE(Exists(s.dir / "calls"));
+  // Released, the next night runs.
+  EXPECT_EQ(0, RunNight({"night.conf"}, s.dir / "gate", {}).status);
+  EXPECT_TRUE(Exists(s.dir / "calls"));
+}
+
 TEST(NightTest, WrongUsage) {
   StandIns s;
+  WriteFile(s.dir / "gate/gone.conf", "GATE_DIR=" + s.dir.path + "/gone\n");
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"-v"}, {"missing.conf"}, {"night.conf", "more"}};
+      {}, {"-v"}, {"missing.conf"}, {"night.conf", "more"}, {"gone.conf"}};
   for (const auto& args : cases) {
     const RunResult r = RunNight(args, s.dir / "gate", {});
     EXPECT_EQ(64, r.status) << args.size();
