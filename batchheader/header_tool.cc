@@ -200,11 +200,13 @@ FileOutcome TreatFile(const HeaderToolSettings& s, std::string_view name,
       return FileOutcome::kNext;
     }
     // The copy takes the batch's place in one step: should that fail, the
-    // batch is still there as it was.
+    // batch is still there as it was.  The run stops, and says so in its
+    // exit code too: the files after this one are left untreated.
     if (!host::ReplaceFile(temp, path, &err)) {
       host::ConsoleLine(
           "Unable to rename temporary file back to original filename - "
           "aborting!");
+      *exit_code = kExitUnexpected;
       return FileOutcome::kAbort;
     }
   } else {

@@ -100,6 +100,7 @@ using FreeSpaceFn = bool (*)(std::string_view dir, uint64_t* bytes);
 enum class FileOutcome {
   kNext,   // go on with the next file
   kAbort,  // the temporary copy could not take the file's name: stop now
+           // (exit code 2)
 };
 
 // Treats the listed file `name` (path = directory prefix + name): adds or

@@ -249,12 +249,12 @@ TEST(HeaderToolTest, FailuresWhileCopying) {
        "Unexpected error 3DH while processing DIR/A.DZ - skipping!\r\n",
        FileOutcome::kNext, 2},
       // The copy cannot take the batch's place: the batch stays as it was,
-      // and the run stops with its exit code unchanged.
+      // and the run stops with exit code 2, not as if all went well.
       {host::Op::kRename, "Hedrel.~~~", 75,
        "Removing header from file DIR/A.DZ\r\n"
        "Unable to rename temporary file back to original filename - "
        "aborting!\r\n",
-       FileOutcome::kAbort, 0},
+       FileOutcome::kAbort, 2},
   };
   for (const Case& c : cases) {
     TempDir dir;
