@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Writes an rnews batch of realistic articles for the quellin benchmark.
 
-usage: gen_toss_batch.py OUTPUT ARTICLES [BODY_BYTES]
+usage: gen_toss_batch.py OUTPUT ARTICLES [BODY_BYTES | small]
 
 Articles go to 20 newsgroups (bench.group01 .. bench.group20), a tenth of
 them crossposted to a second group.  Headers are about 600 bytes; bodies
 are mostly 500 bytes to 4 KB of text lines, now and then up to 40 KB.
-With BODY_BYTES the batch holds one article whose body is that long.  The
-output is the same for the same arguments.
+With BODY_BYTES the batch holds one article whose body is that long; with
+"small" the bodies are 100 bytes to 1.5 KB, as in a night of short
+postings (many messages for the batch's size).  The output is the same for
+the same arguments.
 """
 import random
 import sys
@@ -18,7 +20,8 @@ from text_pool import line_pool
 def main():
     out_path = sys.argv[1]
     count = int(sys.argv[2])
-    big = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    small = len(sys.argv) > 3 and sys.argv[3] == "small"
+    big = int(sys.argv[3]) if len(sys.argv) > 3 and not small else 0
     rnd = random.Random(1994)
     words = ("the of and to in is that for it as was with be by on not he "
              "this are or his from at which but have an they you were her "
@@ -50,6 +53,8 @@ def main():
             body = []
             if big:
                 size = big
+            elif small:
+                size = rnd.randint(100, 1500)
             elif rnd.random() < 0.02:
                 size = rnd.randint(8000, 40000)
             else:

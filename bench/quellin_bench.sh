@@ -8,8 +8,10 @@
 # (build/bin/plain_files_bench).  Best of RUNS runs (default 3).  Prints the
 # ratio (also against plain writes followed by the one sync of the file
 # system quellin makes before it deletes its inbound batch), the cost per
-# article at both sizes, and quellin's peak memory, also
-# for one batch holding a single article with a BIG_MB (default 50) MB body.
+# article at both sizes, and quellin's peak memory, also for one batch
+# holding a single article with a BIG_MB (default 50) MB body, and for a
+# night's batch of NIGHT_MB (default 200) MB of short articles (some 170,000
+# messages; NIGHT_MB=0 leaves it out).
 # Then the cost of CHARSET CP437 on the large batch (time with it against
 # time without), and time and peak memory with CHARSET for one MIME article
 # carrying a BIG_MB MB base64 attachment.  Last the cost of HISTORY on the
@@ -30,6 +32,7 @@ history_ids="${HISTORY_IDS:-1000000}"
 articles="${ARTICLES:-20000}"
 runs="${RUNS:-3}"
 big_mb="${BIG_MB:-50}"
+night_mb="${NIGHT_MB:-200}"
 work="${BENCH_WORK:-$here/work}/quellin"
 
 . "$here/bench_lib.sh"
@@ -128,6 +131,18 @@ big="$work/big$big_mb"
 runs=1 run_quellin "$big"
 printf 'one article of %d MB: %.3f s, peak memory %s MiB (target < 16)\n' \
   "$big_mb" "$best" "$(ratio "$rss" 1024)"
+
+if ((night_mb > 0)); then
+  # Short articles of about 1.3 KB each, as many as make the size asked for.
+  night="$work/night$night_mb"
+  [[ -f "$night" ]] ||
+    python3 "$here/gen_toss_batch.py" "$night" $((night_mb * 790)) small
+  runs=1 run_quellin "$night"
+  printf 'a night of %d MB (%d bytes), %d messages: %.3f s, peak memory %s MiB (target < 16)\n' \
+    "$night_mb" "$(stat -c %s "$night")" \
+    "$(find "$work/board" -name '*.msg' | wc -l)" "$best" \
+    "$(ratio "$rss" 1024)"
+fi
 clear_areas
 
 # CHARSET: the same batch decoded as MIME and converted to CP437.

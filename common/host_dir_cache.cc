@@ -48,7 +48,7 @@ bool StatDir(const std::string& dir, struct stat* st) {
 bool LoadDir(const std::string& dir, const struct stat& st, DirListing* c) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return false;
-  c->names.clear();
+  *c = DirListing();
   c->mtime = st.st_mtim;
   while (struct dirent* e = readdir(d)) {
     std::string n = e->d_name;
@@ -83,43 +83,148 @@ DirListing* FreshListing(const std::string& dir,
   return &c;
 }
 
+// The hash of a name's lower-case form, in the upper 56 bits (never 0).
+uint64_t FormHash(std::string_view name) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(gw::AsciiLower(c));
+    h *= 1099511628211ull;
+  }
+  h &= ~uint64_t{0xFF};
+  return h == 0 ? 0x100 : h;
+}
+
+constexpr uint64_t kCountMask = 0xFF;
+
+size_t SlotOf(const DirListing& l, uint64_t hash) {
+  const uint64_t h = hash >> 8;
+  return size_t(h ^ (h >> 29)) & (l.slots.size() - 1);
+}
+
+// The slot holding `hash`, or the free slot where it would go.
+size_t FindSlot(const DirListing& l, uint64_t hash) {
+  const size_t mask = l.slots.size() - 1;
+  size_t i = SlotOf(l, hash);
+  while (l.slots[i] != 0 && (l.slots[i] & ~kCountMask) != hash) {
+    i = (i + 1) & mask;
+  }
+  return i;
+}
+
+void Grow(DirListing* l) {
+  std::vector<uint64_t> old = std::move(l->slots);
+  l->slots.assign(old.empty() ? 16 : old.size() * 2, 0);
+  for (uint64_t slot : old) {
+    if (slot != 0) l->slots[FindSlot(*l, slot & ~kCountMask)] = slot;
+  }
+}
+
+// Empties slot i, moving later slots of its run back (linear probing).
+void FreeSlot(DirListing* l, size_t i) {
+  const size_t mask = l->slots.size() - 1;
+  l->slots[i] = 0;
+  for (size_t j = (i + 1) & mask; l->slots[j] != 0; j = (j + 1) & mask) {
+    const size_t home = SlotOf(*l, l->slots[j] & ~kCountMask);
+    // Slot j may move to i when its home does not lie in (i, j].
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      l->slots[i] = l->slots[j];
+      l->slots[j] = 0;
+      i = j;
+    }
+  }
+}
+
+bool IsMixedCase(const std::string& name) {
+  return name != gw::LowerCase(name) && name != gw::UpperCase(name);
+}
+
+bool Exists(const std::string& dir, std::string_view name) {
+  struct stat st;
+  return lstat(JoinHost(dir, name).c_str(), &st) == 0;
+}
+
+// The spelling of `name` the directory holds, from listing `l`: see the
+// header.
+std::string Resolve(const std::string& dir, const DirListing& l,
+                    std::string_view name) {
+  if (!MayHold(l, name)) return std::string();
+  if (Exists(dir, name)) return std::string(name);
+  std::string upper = gw::UpperCase(name);
+  if (upper != name && Exists(dir, upper)) return upper;
+  if (const std::vector<std::string>* mixed = MixedSpellings(l, name)) {
+    for (const std::string& m : *mixed) {
+      if (m != name) return m;
+    }
+  }
+  std::string lower = gw::LowerCase(name);
+  if (lower != name && lower != upper && Exists(dir, lower)) return lower;
+  return std::string();
+}
+
 }  // namespace
 
-void AddName(DirListing* listing, const std::string& name) {
-  std::vector<std::string>& v = listing->names[gw::LowerCase(name)];
-  auto it = std::lower_bound(v.begin(), v.end(), name);
-  if (it == v.end() || *it != name) v.insert(it, name);
+void AddName(DirListing* l, const std::string& name) {
+  if (IsMixedCase(name)) {
+    std::vector<std::string>& v = l->mixed[gw::LowerCase(name)];
+    auto it = std::lower_bound(v.begin(), v.end(), name);
+    if (it != v.end() && *it == name) return;
+    v.insert(it, name);
+  }
+  if ((l->used + 1) * 10 > l->slots.size() * 7) Grow(l);
+  const uint64_t hash = FormHash(name);
+  uint64_t& slot = l->slots[FindSlot(*l, hash)];
+  if (slot == 0) {
+    slot = hash;
+    ++l->used;
+  }
+  if ((slot & kCountMask) != kCountMask) ++slot;
 }
 
-void RemoveName(DirListing* listing, const std::string& name) {
-  auto n = listing->names.find(gw::LowerCase(name));
-  if (n == listing->names.end()) return;
-  std::vector<std::string>& v = n->second;
-  auto it = std::lower_bound(v.begin(), v.end(), name);
-  if (it != v.end() && *it == name) v.erase(it);
-  if (v.empty()) listing->names.erase(n);
+void RemoveName(DirListing* l, const std::string& name) {
+  if (IsMixedCase(name)) {
+    auto n = l->mixed.find(gw::LowerCase(name));
+    if (n == l->mixed.end()) return;
+    std::vector<std::string>& v = n->second;
+    auto it = std::lower_bound(v.begin(), v.end(), name);
+    if (it == v.end() || *it != name) return;
+    v.erase(it);
+    if (v.empty()) l->mixed.erase(n);
+  }
+  if (l->slots.empty()) return;
+  const size_t i = FindSlot(*l, FormHash(name));
+  uint64_t& slot = l->slots[i];
+  if (slot == 0 || (slot & kCountMask) == kCountMask) return;
+  if ((--slot & kCountMask) == 0) {
+    FreeSlot(l, i);
+    --l->used;
+  }
 }
 
-const std::string* CaseVariant(const std::string& dir, std::string_view name,
-                               const struct stat* dir_stat) {
+bool MayHold(const DirListing& l, std::string_view name) {
+  return !l.slots.empty() && l.slots[FindSlot(l, FormHash(name))] != 0;
+}
+
+const std::vector<std::string>* MixedSpellings(const DirListing& l,
+                                               std::string_view name) {
+  if (l.mixed.empty()) return nullptr;
+  auto it = l.mixed.find(gw::LowerCase(name));
+  return it == l.mixed.end() ? nullptr : &it->second;
+}
+
+std::string CaseVariant(const std::string& dir, std::string_view name,
+                        const struct stat* dir_stat) {
   DirListing* listing = FreshListing(dir, dir_stat);
-  if (listing == nullptr) return nullptr;
-  auto it = listing->names.find(gw::LowerCase(name));
-  return it == listing->names.end() ? nullptr : &it->second.front();
+  if (listing == nullptr) return std::string();
+  return Resolve(dir, *listing, name);
 }
 
-bool LookUpInCurrentListing(const struct stat& dir_stat, std::string_view name,
-                            std::string* found) {
+bool LookUpInCurrentListing(const std::string& dir, const struct stat& dir_stat,
+                            std::string_view name, std::string* found) {
   auto it = Cache().find(KeyOf(dir_stat));
   if (it == Cache().end() || !SameTime(it->second.mtime, dir_stat.st_mtim)) {
     return false;
   }
-  found->clear();
-  auto n = it->second.names.find(gw::LowerCase(name));
-  if (n == it->second.names.end()) return true;
-  const std::vector<std::string>& v = n->second;
-  *found = std::binary_search(v.begin(), v.end(), name) ? std::string(name)
-                                                        : v.front();
+  *found = Resolve(dir, it->second, name);
   return true;
 }
 

@@ -2,10 +2,17 @@
 // whatever its letter case without reading a directory for every path.
 //
 // For each directory looked into, the cache holds its modification time
-// when listed and the names it held, grouped by their lower-case form; each
-// group is kept in byte order, so its first name is the variant chosen when
-// no name matches exactly.  A directory is known by its device and inode, so
-// every spelling of its path shares one listing.
+// when listed and what it held, compactly: every name's lower-case form is
+// known by a 56-bit hash and the number of names of that form; the names
+// themselves are kept only when spelt neither all in lower case nor all in
+// upper case ("Mixed.Txt"), which is rare.  So a name the directory does
+// not hold is told without a look at the disk, and a name whose form it
+// holds is found with a look at its spellings: as written, then all in
+// upper case, then mixed, then all in lower case (byte order, so an exact
+// match wins and otherwise the variant first in byte order is taken).  A
+// listing costs some 8 to 24 bytes a name, so a run writing a hundred
+// thousand messages stays small.  A directory is known by its device and
+// inode, so every spelling of its path shares one listing.
 //
 // A listing is read again when the directory's modification time has
 // changed.  The run's own creates, renames and deletes keep a listing exact
@@ -19,6 +26,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,27 +36,40 @@ namespace host::internal {
 
 struct DirListing {
   struct timespec mtime {};
-  // Lower-case form -> the names of that form, in byte order.
-  std::unordered_map<std::string, std::vector<std::string>> names;
+  // Open addressing, linear probing: each used slot holds a form's hash
+  // (upper 56 bits, never 0) and how many names have that form (lower 8
+  // bits; a count that reaches 255 stays there).  0 is a free slot.
+  std::vector<uint64_t> slots;
+  size_t used = 0;
+  // Lower-case form -> its names in mixed case, in byte order.
+  std::unordered_map<std::string, std::vector<std::string>> mixed;
 };
 
+// Records a name the directory has gained (one it did not hold) or lost.
 void AddName(DirListing* listing, const std::string& name);
 void RemoveName(DirListing* listing, const std::string& name);
+// False when the listing holds no name of `name`'s lower-case form; true
+// when it does (or, rarely, when another form shares its hash).
+bool MayHold(const DirListing& listing, std::string_view name);
+// The mixed-case spellings of `name`'s form the listing holds, in byte
+// order; null when there are none.
+const std::vector<std::string>* MixedSpellings(const DirListing& listing,
+                                               std::string_view name);
 
 // The name in host directory `dir` that equals `name` without regard to
-// case (the first in byte order when several do), from a current listing.
-// Null when there is none or the directory cannot be read.  The pointer is
-// valid until the cache next changes.  `dir_stat`, when not null, holds the
-// attributes of `dir` the caller has just read (a directory's).
-const std::string* CaseVariant(const std::string& dir, std::string_view name,
-                               const struct stat* dir_stat = nullptr);
+// case (the first in byte order when several do, `name` itself when it
+// exists), from a current listing.  "" when there is none or the directory
+// cannot be read.  `dir_stat`, when not null, holds the attributes of `dir`
+// the caller has just read (a directory's).
+std::string CaseVariant(const std::string& dir, std::string_view name,
+                        const struct stat* dir_stat = nullptr);
 
-// When a current listing is held of the directory whose attributes are
+// When a current listing is held of directory `dir`, whose attributes are
 // `dir_stat` (just read): sets `found` to `name` if the directory holds it
 // as written, else to its case variant, else to "", and returns true.
 // False, without a look at the disk, when no current listing is held.
-bool LookUpInCurrentListing(const struct stat& dir_stat, std::string_view name,
-                            std::string* found);
+bool LookUpInCurrentListing(const std::string& dir, const struct stat& dir_stat,
+                            std::string_view name, std::string* found);
 
 // Before the run creates, renames or deletes `host_path`: a listing held of
 // its directory is made current.

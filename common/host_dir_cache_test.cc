@@ -21,30 +21,67 @@ using testing_support::WriteFile;
 // system's time stamps.
 constexpr long long kStamp = 1700000000;
 
-TEST(DirCacheTest, NamesGroupedByCaseInByteOrder) {
+// A listing knows every name's form and keeps the names in mixed case.
+TEST(DirCacheTest, ListingKnowsEveryFormAndKeepsMixedSpellings) {
   internal::DirListing listing;
-  for (const char* n : {"b.msg", "B.MSG", "a.msg", "B.msg", "B.MSG"}) {
+  for (const char* n : {"b.msg", "B.MSG", "a.msg", "B.msg", "Mixed.Txt", "1"}) {
     internal::AddName(&listing, n);
   }
-  ASSERT_EQ(2u, listing.names.size());
-  EXPECT_EQ((std::vector<std::string>{"B.MSG", "B.msg", "b.msg"}),
-            listing.names["b.msg"]);
+  for (const char* n : {"B.Msg", "a.MSG", "MIXED.TXT", "1"}) {
+    EXPECT_TRUE(internal::MayHold(listing, n)) << n;
+  }
+  EXPECT_FALSE(internal::MayHold(listing, "c.msg"));
+  ASSERT_NE(nullptr, internal::MixedSpellings(listing, "b.msg"));
+  EXPECT_EQ(std::vector<std::string>{"B.msg"},
+            *internal::MixedSpellings(listing, "b.msg"));
+  EXPECT_EQ(nullptr, internal::MixedSpellings(listing, "a.msg"));
   internal::RemoveName(&listing, "B.msg");
   internal::RemoveName(&listing, "c.msg");
-  EXPECT_EQ((std::vector<std::string>{"B.MSG", "b.msg"}),
-            listing.names["b.msg"]);
+  EXPECT_EQ(nullptr, internal::MixedSpellings(listing, "b.msg"));
+  // "b.msg" and "B.MSG" are left.
+  internal::RemoveName(&listing, "b.msg");
+  EXPECT_TRUE(internal::MayHold(listing, "b.msg"));
+  internal::RemoveName(&listing, "B.MSG");
+  EXPECT_FALSE(internal::MayHold(listing, "b.msg"));
   internal::RemoveName(&listing, "a.msg");
-  EXPECT_EQ(0u, listing.names.count("a.msg"));
+  EXPECT_FALSE(internal::MayHold(listing, "a.msg"));
+  EXPECT_TRUE(internal::MayHold(listing, "mixed.txt"));
+}
+
+// A directory of a hundred thousand messages costs a listing of at most 24
+// bytes a name, and every name is still told from the ones it does not hold.
+TEST(DirCacheTest, ListingOfManyNamesStaysSmall) {
+  internal::DirListing listing;
+  const int kNames = 100000;
+  for (int i = 1; i <= kNames; ++i) {
+    internal::AddName(&listing, std::to_string(i) + ".msg");
+  }
+  EXPECT_LE(listing.slots.size() * sizeof(uint64_t), size_t{kNames} * 24);
+  for (int i = 1; i <= kNames; ++i) {
+    ASSERT_TRUE(internal::MayHold(listing, std::to_string(i) + ".MSG")) << i;
+  }
+  int unheld = 0;
+  for (int i = kNames + 1; i <= 2 * kNames; ++i) {
+    unheld += internal::MayHold(listing, std::to_string(i) + ".msg") ? 0 : 1;
+  }
+  EXPECT_EQ(kNames, unheld);
+  for (int i = 1; i <= kNames; i += 2) {
+    internal::RemoveName(&listing, std::to_string(i) + ".msg");
+  }
+  for (int i = 1; i <= kNames; ++i) {
+    ASSERT_EQ(i % 2 == 0,
+              internal::MayHold(listing, std::to_string(i) + ".msg"))
+        << i;
+  }
 }
 
 TEST(DirCacheTest, CaseVariantOfAnUnreadableDirectoryIsNone) {
   TempDir t;
   WriteFile(t / "File", "");
-  ASSERT_NE(nullptr, internal::CaseVariant(t.path, "FILE"));
-  EXPECT_EQ("File", *internal::CaseVariant(t.path, "FILE"));
-  EXPECT_EQ(nullptr, internal::CaseVariant(t.path, "other"));
-  EXPECT_EQ(nullptr, internal::CaseVariant(t / "File", "x"));
-  EXPECT_EQ(nullptr, internal::CaseVariant(t / "none", "x"));
+  EXPECT_EQ("File", internal::CaseVariant(t.path, "FILE"));
+  EXPECT_EQ("", internal::CaseVariant(t.path, "other"));
+  EXPECT_EQ("", internal::CaseVariant(t / "File", "x"));
+  EXPECT_EQ("", internal::CaseVariant(t / "none", "x"));
 }
 
 TEST(DirCacheTest, LookUpOnlyInACurrentListing) {
@@ -55,9 +92,9 @@ TEST(DirCacheTest, LookUpOnlyInACurrentListing) {
   struct stat st;
   ASSERT_EQ(0, stat(t.path.c_str(), &st));
   std::string found = "unchanged";
-  EXPECT_FALSE(internal::LookUpInCurrentListing(st, "a.msg", &found));
+  EXPECT_FALSE(internal::LookUpInCurrentListing(t.path, st, "a.msg", &found));
   EXPECT_EQ("unchanged", found);
-  ASSERT_NE(nullptr, internal::CaseVariant(t.path, "a.msg", &st));
+  ASSERT_EQ("a.msg", internal::CaseVariant(t.path, "a.msg", &st));
   struct {
     const char* name;
     const char* found;
@@ -67,7 +104,7 @@ TEST(DirCacheTest, LookUpOnlyInACurrentListing) {
       {"Mixed.Txt", "Mixed.Txt"}, {"none", ""},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(internal::LookUpInCurrentListing(st, c.name, &found));
+    ASSERT_TRUE(internal::LookUpInCurrentListing(t.path, st, c.name, &found));
     EXPECT_EQ(c.found, found) << c.name;
   }
   // Another program changed the directory: the listing is no longer current.
@@ -75,7 +112,7 @@ TEST(DirCacheTest, LookUpOnlyInACurrentListing) {
   ASSERT_EQ(0, stat(t.path.c_str(), &st));
   SetMTime(t.path, st.st_mtime + 5);
   ASSERT_EQ(0, stat(t.path.c_str(), &st));
-  EXPECT_FALSE(internal::LookUpInCurrentListing(st, "b.msg", &found));
+  EXPECT_FALSE(internal::LookUpInCurrentListing(t.path, st, "b.msg", &found));
   EXPECT_EQ(t / "b.msg", HostPath(t / "B.MSG"));
 }
 

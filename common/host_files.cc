@@ -139,6 +139,7 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
     internal::SplitHost(hp, &f->unsynced_dir, &name);
   }
   f->fd = fd;
+  f->host_path = std::move(hp);
   if (buffer_size > 0) f->wbuf.resize(buffer_size);
   Register(f);
   return true;

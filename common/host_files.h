@@ -40,6 +40,7 @@ struct File {
   int fd = -1;
   bool null_device = false;
   std::string name;        // the path as the user gave it
+  std::string host_path;   // where it led on this host
   std::vector<char> wbuf;  // write buffer; empty means unbuffered
   size_t wused = 0;
   // Opened with a mode that creates: the directory whose entry for the

@@ -127,6 +127,29 @@ bool RenameFile(std::string_view from, std::string_view to, int* err) {
   return MoveFile(from, to, false, err);
 }
 
+bool RenameOpenFile(File* f, std::string_view to, int* err) {
+  *err = 0;
+  if (f->fd < 0 || f->null_device || to.empty() || IsNullDevice(to)) {
+    *err = to.empty() ? kErrBadFileName : kErrPathAccess;
+    return false;
+  }
+  if (int e = internal::InjectedFault(Op::kRename, f->name)) {
+    *err = e;
+    return false;
+  }
+  internal::PathNote note;
+  std::string ht = internal::HostPathNoting(to, &note);
+  if (!note.listing_current) internal::BeforeRename(f->host_path, ht);
+  if (int e = RenameNoReplace(f->host_path, ht)) {
+    *err = e == EEXIST ? kErrFileExists : ErrorForPath(e, ht);
+    return false;
+  }
+  internal::AfterRename(f->host_path, ht);
+  f->name = std::string(to);
+  f->host_path = std::move(ht);
+  return true;
+}
+
 bool ReplaceFile(std::string_view from, std::string_view to, int* err) {
   return MoveFile(from, to, true, err);
 }

@@ -168,11 +168,13 @@ std::string internal::HostPathNoting(std::string_view path, PathNote* note) {
       continue;
     }
     std::string candidate = JoinHost(cur, c);
-    // A current listing of the directory answers without a system call
-    // (a run writing message after message into one directory).
+    // A current listing of the directory tells a name it does not hold
+    // without a system call (a run writing message after message into one
+    // directory).
+    const std::string dir = cur.empty() ? "." : cur;
     std::string found;
     if (cur_stat != nullptr &&
-        internal::LookUpInCurrentListing(*cur_stat, c, &found)) {
+        internal::LookUpInCurrentListing(dir, *cur_stat, c, &found)) {
       note->listing_current = true;
       note->listed = !found.empty();
       if (found.empty()) {
@@ -180,12 +182,7 @@ std::string internal::HostPathNoting(std::string_view path, PathNote* note) {
         resolving = false;
         continue;
       }
-      // A name the listing holds only in another case may have been made as
-      // written since, within the directory's time resolution: the exact
-      // name, when it exists, still wins.
-      struct stat st;
-      const bool exact = found == c || lstat(candidate.c_str(), &st) == 0;
-      cur = exact ? std::move(candidate) : JoinHost(cur, found);
+      cur = JoinHost(cur, found);
       continue;
     }
     struct stat st;
@@ -193,12 +190,11 @@ std::string internal::HostPathNoting(std::string_view path, PathNote* note) {
       cur = std::move(candidate);
       continue;
     }
-    const std::string* variant =
-        internal::CaseVariant(cur.empty() ? "." : cur, c, cur_stat);
+    const std::string variant = internal::CaseVariant(dir, c, cur_stat);
     note->listing_current = true;
-    note->listed = variant != nullptr;
-    if (variant != nullptr) {
-      cur = JoinHost(cur, *variant);
+    note->listed = !variant.empty();
+    if (!variant.empty()) {
+      cur = JoinHost(cur, variant);
       continue;
     }
     cur = std::move(candidate);

@@ -217,7 +217,7 @@ HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
       DropMessage(&m);
       return HighWaterMarkResult::kWriteFailed;
     }
-    if (host::RenameFile(m.temp_path, name, err)) {
+    if (host::RenameOpenFile(&m.file, name, err)) {
       m.temp_path.clear();
       return host::Close(&m.file, err) ? HighWaterMarkResult::kWritten
                                        : HighWaterMarkResult::kWriteFailed;
@@ -269,9 +269,10 @@ constexpr int kTempNameTries = 100;
 
 std::string TempMessagePath(std::string_view directory) {
   static int count = 0;
+  static const std::string process = DecimalText(host::ProcessId());
   std::string path(directory);
   path += kTempPrefix;
-  path += DecimalText(host::ProcessId());
+  path += process;
   path += '-';
   path += DecimalText(++count);
   path += kTempSuffix;
@@ -311,8 +312,8 @@ CreateResult FinishMessage(NewMessage* m, int* err) {
     return CreateResult::kFailed;
   }
   for (; m->number <= kHighestMessageNumber; ++m->number) {
-    if (host::RenameFile(m->temp_path,
-                         NewMessageFileName(m->directory, m->number), err)) {
+    if (host::RenameOpenFile(
+            &m->file, NewMessageFileName(m->directory, m->number), err)) {
       m->temp_path.clear();
       return host::Close(&m->file, err) ? CreateResult::kCreated
                                         : CreateResult::kFailed;
