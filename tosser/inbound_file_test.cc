@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -17,6 +18,43 @@ using testing_support::SetMTime;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
+// A tosser run over the areas comp.<name> in t/<name>/, logging to t/log,
+// with one inbound file t/in/n holding `batch`.  The run and its tables
+// live on until the next call, as a program's do for its whole run.
+TossRun* NewRun(const TempDir& t, const std::vector<std::string>& areas,
+                const std::string& batch) {
+  struct Tosser {
+    TosserConfig config;
+    gw::GatewayLog log;
+    gw::ArticleReader reader;
+    MessageSet messages;
+    TossRun run;
+  };
+  static std::unique_ptr<Tosser> tosser;
+  tosser = std::make_unique<Tosser>();
+  MakeDirs(t / "in");
+  WriteFile(t / "in/n", batch);
+  SetMTime(t / "in/n", 1700000000);
+  TosserConfig& config = tosser->config;
+  config.settings.verbose = false;
+  config.areas.entries = {{"NetMail Area", "", 0, 0},
+                          {"Bad Messages Area!", "", 0, 0}};
+  for (const std::string& a : areas) {
+    MakeDirs(t / a);
+    config.areas.entries.push_back({"comp." + a, t / (a + "/"), 0, 0});
+  }
+  tosser->log.program_tag = "QUELLIN";
+  tosser->log.log_name = t / "log";
+  PrepareRun(&config, &tosser->log, &tosser->reader, &tosser->messages,
+             &tosser->run);
+  return &tosser->run;
+}
+
+// An rnews batch of one article.
+std::string Batch(const std::string& article) {
+  return "#! rnews " + std::to_string(article.size()) + "\n" + article;
+}
+
 int g_writes = 0;
 
 // Fails the second write into a message of area b: in the middle of the
@@ -31,31 +69,14 @@ int FailBodyWrite(host::Op op, std::string_view path) {
 
 TEST(InboundFileTest, WriteFailureLeavesNoHalfMessageAndKeepsTheFile) {
   TempDir t;
-  MakeDirs(t / "a");
-  MakeDirs(t / "b");
-  MakeDirs(t / "in");
   std::string text = "Newsgroups: comp.a,comp.b\n\n";
   for (int i = 0; i < 5000; ++i) text += std::string(40, 'x') + "\n";
-  const std::string batch =
-      "#! rnews " + std::to_string(text.size()) + "\n" + text;
-  WriteFile(t / "in/n", batch);
-  SetMTime(t / "in/n", 1700000000);
-
-  static TosserConfig config;
-  config.settings.verbose = false;
-  config.areas.entries = {{"NetMail Area", "", 0, 0},
-                          {"Bad Messages Area!", "", 0, 0},
-                          {"comp.a", t / "a/", 0, 0},
-                          {"comp.b", t / "b/", 0, 0}};
-  static gw::GatewayLog log;
-  static gw::ArticleReader reader;
-  static MessageSet messages;
-  static TossRun run;
-  PrepareRun(&config, &log, &reader, &messages, &run);
+  const std::string batch = Batch(text);
+  TossRun* run = NewRun(t, {"a", "b"}, batch);
 
   host::SetFaultHook(FailBodyWrite);
   gw::Failure failure;
-  const bool ok = TossFile(&run, t / "in/", "n", &failure);
+  const bool ok = TossFile(run, t / "in/", "n", &failure);
   host::SetFaultHook(nullptr);
   EXPECT_FALSE(ok);
   EXPECT_EQ(6, failure.exit_code);
@@ -72,31 +93,16 @@ TEST(InboundFileTest, WriteFailureLeavesNoHalfMessageAndKeepsTheFile) {
 TEST(InboundFileTest, MessagesAreSyncedBeforeTheInboundFileIsDeleted) {
   for (int sync_error : {0, 57}) {
     TempDir t;
-    MakeDirs(t / "in");
-    MakeDirs(t / "a");
-    const std::string article = "Path: x\nNewsgroups: comp.a\n\nbody\n";
-    WriteFile(t / "in/n",
-              "#! rnews " + std::to_string(article.size()) + "\n" + article);
-    SetMTime(t / "in/n", 1700000000);
-    static TosserConfig config;
-    config.settings.verbose = false;
-    config.areas.entries = {{"NetMail Area", "", 0, 0},
-                            {"Bad Messages Area!", "", 0, 0},
-                            {"comp.a", t / "a/", 0, 0}};
-    static gw::GatewayLog log;
-    static gw::ArticleReader reader;
-    static MessageSet messages;
-    static TossRun run;
-    PrepareRun(&config, &log, &reader, &messages, &run);
+    TossRun* run =
+        NewRun(t, {"a"}, Batch("Path: x\nNewsgroups: comp.a\n\nbody\n"));
     gw::Failure failure;
     std::vector<std::string> ops;
     bool ok;
     {
       testing_support::RecordHostOps record(sync_error);
-      ok = TossFile(&run, t / "in/", "n", &failure);
+      ok = TossFile(run, t / "in/", "n", &failure);
       ops = record.ops();
     }
-    config.areas.entries[2].last_number = 0;
     // The high-water mark and the message, each renamed from its temporary
     // name once complete.
     const std::regex temp("\\.msg-[0-9]+-[0-9]+\\.tmp$");
@@ -137,35 +143,17 @@ TEST(InboundFileTest, MessagesThatCannotBeCreatedKeepTheFile) {
   for (int error : {host::kErrPermissionDenied, host::kErrDiskFull,
                     host::kErrTooManyFiles}) {
     TempDir t;
-    MakeDirs(t / "in");
-    MakeDirs(t / "a");
+    const std::string batch = Batch("Newsgroups: comp.a\n\nbody\n");
+    TossRun* run = NewRun(t, {"a"}, batch);
     WriteFile(t / "a/1.msg", std::string(200, 'h'));
-    const std::string article = "Newsgroups: comp.a\n\nbody\n";
-    const std::string batch =
-        "#! rnews " + std::to_string(article.size()) + "\n" + article;
-    WriteFile(t / "in/n", batch);
-    SetMTime(t / "in/n", 1700000000);
-    static TosserConfig config;
-    config.settings.verbose = false;
-    config.areas.entries = {{"NetMail Area", "", 0, 0},
-                            {"Bad Messages Area!", "", 0, 0},
-                            {"comp.a", t / "a/", 0, 0}};
-    static gw::GatewayLog log;
-    log.program_tag = "QUELLIN";
-    log.log_name = t / "log";
-    log.exit_code = 0;
-    static gw::ArticleReader reader;
-    static MessageSet messages;
-    static TossRun run;
-    PrepareRun(&config, &log, &reader, &messages, &run);
     g_create_error = error;
     g_creates = 0;
     host::SetFaultHook(FailCreates);
     gw::Failure failure;
-    const bool ok = TossFile(&run, t / "in/", "n", &failure);
+    const bool ok = TossFile(run, t / "in/", "n", &failure);
     host::SetFaultHook(nullptr);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(kExitWriteMessage, log.exit_code);
+    EXPECT_EQ(kExitWriteMessage, run->log->exit_code);
     EXPECT_EQ(1, g_creates);
     EXPECT_EQ("! DD MMM HH:MM:SS QUELLIN " +
                   gw::ErrMessage(
