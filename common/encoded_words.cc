@@ -14,31 +14,54 @@ namespace {
 constexpr size_t kMaxWord = 75;
 constexpr size_t kMaxLine = 76;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The next place, at or after a position, where something is found in a
+// value; searched again only once the position has passed it, so that
+// looking ahead from every "=?" of a value costs one pass over it.  The
+// positions asked for never decrease.
+struct Ahead {
+  std::string_view value;
+  size_t (*find)(std::string_view value, size_t from);
+  size_t found = 0;
+  bool searched = false;
+};
 
-// One encoded word found at the start of s: its charset (without a
-// language) and decoded bytes, and its length in s.  False when s does not
-// start with a whole, decodable encoded word.
-bool ReadEncodedWord(std::string_view s, std::string* charset,
-                     std::string* bytes, size_t* length) {
-  if (s.substr(0, 2) != "=?") return false;
-  const size_t q1 = s.find('?', 2);
-  if (q1 == std::string_view::npos || q1 + 2 >= s.size() || s[q1 + 2] != '?') {
+size_t NextFrom(Ahead* a, size_t at) {
+  if (!a->searched || (a->found != std::string_view::npos && a->found < at)) {
+    a->found = a->find(a->value, at);
+    a->searched = true;
+  }
+  return a->found;
+}
+
+size_t FindWordEnd(std::string_view value, size_t from) {
+  return value.find("?=", from);
+}
+
+size_t FindSpace(std::string_view value, size_t from) {
+  return value.find_first_of(" \t\r\n", from);
+}
+
+// The encoded word that starts at value[at] ("=?"): its charset (without
+// a language) and decoded bytes, and the position after it.  False when
+// no whole, decodable encoded word starts there.  `ends` and `spaces` look
+// ahead for "?=" and white space.
+bool ReadEncodedWord(std::string_view value, size_t at, Ahead* ends,
+                     Ahead* spaces, std::string* charset, std::string* bytes,
+                     size_t* after) {
+  const size_t q1 = value.find('?', at + 2);
+  if (q1 == std::string_view::npos || q1 + 2 >= value.size() ||
+      value[q1 + 2] != '?') {
     return false;
   }
-  const char encoding = AsciiUpper(s[q1 + 1]);
+  const char encoding = AsciiUpper(value[q1 + 1]);
   if (encoding != 'B' && encoding != 'Q') return false;
   const size_t text = q1 + 3;
-  const size_t end = s.find("?=", text);
+  const size_t end = NextFrom(ends, text);
   if (end == std::string_view::npos) return false;
-  std::string_view cs = s.substr(2, q1 - 2);
-  std::string_view encoded = s.substr(text, end - text);
-  for (char c : cs) {
-    if (IsSpace(c)) return false;
-  }
-  for (char c : encoded) {
-    if (IsSpace(c)) return false;
-  }
+  // No white space in the charset nor in the encoded text.
+  if (NextFrom(spaces, at + 2) < end) return false;
+  std::string_view cs = value.substr(at + 2, q1 - at - 2);
+  std::string_view encoded = value.substr(text, end - text);
   if (cs.empty()) return false;
   const size_t star = cs.find('*');
   *charset = std::string(cs.substr(0, star));
@@ -61,7 +84,7 @@ bool ReadEncodedWord(std::string_view s, std::string* charset,
       }
     }
   }
-  *length = end + 2;
+  *after = end + 2;
   return true;
 }
 
@@ -121,17 +144,20 @@ std::string DecodeHeaderText(std::string_view value, std::string_view charset) {
       pieces.push_back(std::move(p));
     }
   };
+  Ahead ends{value, FindWordEnd};
+  Ahead spaces{value, FindSpace};
   while ((i = value.find("=?", i)) != std::string_view::npos) {
     Piece p;
-    size_t length = 0;
-    if (!ReadEncodedWord(value.substr(i), &p.charset, &p.bytes, &length)) {
+    size_t after = 0;
+    if (!ReadEncodedWord(value, i, &ends, &spaces, &p.charset, &p.bytes,
+                         &after)) {
       i += 2;
       continue;
     }
     add_plain(i);
     p.word = true;
     pieces.push_back(std::move(p));
-    i += length;
+    i = after;
     plain = i;
   }
   add_plain(value.size());

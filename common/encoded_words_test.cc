@@ -40,6 +40,22 @@ TEST(EncodedWordsTest, DecodesHeaderValues) {
   }
 }
 
+// Values of a megabyte (the most an article's header holds) full of word
+// starts that never close, or close only at the very end, are read in one
+// pass: each look ahead for "?=" or white space serves every start.
+TEST(EncodedWordsTest, LongValuesOfUnclosedWordsStayAsTheyCame) {
+  std::string unclosed, spaced;
+  while (unclosed.size() < 1024 * 1024) unclosed += "=?a?q?x";
+  while (spaced.size() < 1024 * 1024) spaced += "=?a?q?x ";
+  spaced += "?=";
+  EXPECT_EQ(unclosed, DecodeHeaderText(unclosed));
+  EXPECT_EQ(spaced, DecodeHeaderText(spaced));
+  // The last start of the spaced value is a word after all.
+  const std::string closed = spaced.substr(0, spaced.size() - 3) + "?=";
+  EXPECT_EQ(closed.substr(0, closed.size() - 9) + "x",
+            DecodeHeaderText(closed));
+}
+
 TEST(EncodedWordsTest, EncodesOnlyWhatNeedsIt) {
   struct Case {
     std::string utf8;
