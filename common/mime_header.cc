@@ -63,14 +63,15 @@ MimeField ParseMimeField(std::string_view value) {
   f.token = LowerCase(TrimView(value.substr(0, i)));
   while (i < value.size()) {
     ++i;  // the ";"
-    const size_t eq = value.find('=', i);
-    const size_t semi = value.find(';', i);
-    if (eq == std::string_view::npos ||
-        (semi != std::string_view::npos && semi < eq)) {
-      if (semi == std::string_view::npos) break;
+    // A parameter has its "=" before the next ";"; the search for it ends
+    // there, so that a value of many ";" is read in one pass.
+    const size_t semi = std::min(value.find(';', i), value.size());
+    const size_t found = value.substr(i, semi - i).find('=');
+    if (found == std::string_view::npos) {
       i = semi;
       continue;
     }
+    const size_t eq = i + found;
     MimeParameter p;
     p.name = LowerCase(TrimView(value.substr(i, eq - i)));
     i = eq + 1;
