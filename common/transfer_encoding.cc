@@ -30,6 +30,19 @@ int HexValue(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// Holds what may be a line's padding (blanks, or "=" and blanks) at the
+// end of a piece; more of it than any line may carry goes on as text, so
+// that a line of endless blanks is neither held whole nor copied again for
+// every piece.
+void HoldPadding(QuotedPrintableDecoder* d, std::string_view padding,
+                 std::string* out) {
+  if (padding.size() > kMaxHeldPadding) {
+    out->append(padding);
+    return;
+  }
+  d->held.assign(padding);
+}
+
 }  // namespace
 
 int HexByte(char high, char low) { return HexValue(high) * 16 + HexValue(low); }
@@ -143,7 +156,7 @@ void DecodeQuotedPrintable(QuotedPrintableDecoder* d, std::string_view piece,
       size_t j = i + 1;
       while (j < piece.size() && IsBlank(piece[j])) ++j;
       if (j == piece.size()) {
-        d->held.assign(piece.substr(i));
+        HoldPadding(d, piece.substr(i), out);
         break;
       }
       out->push_back(c);
@@ -155,7 +168,7 @@ void DecodeQuotedPrintable(QuotedPrintableDecoder* d, std::string_view piece,
       while (j < piece.size() && IsBlank(piece[j])) ++j;
       if (j == piece.size()) {
         // Blanks at the piece's end may be the line's padding.
-        d->held.assign(piece.substr(i));
+        HoldPadding(d, piece.substr(i), out);
         break;
       }
       out->append(piece.substr(i, j - i));

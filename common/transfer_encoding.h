@@ -42,6 +42,10 @@ void DecodeBase64(Base64Decoder* d, std::string_view piece, std::string* out);
 // The bytes a last cut group still holds.
 void FinishBase64(Base64Decoder* d, std::string* out);
 
+// Blanks held at most at a piece's end while they may be the line's
+// padding (a line has at most 76 bytes); longer runs are text.
+inline constexpr size_t kMaxHeldPadding = 1024;
+
 struct QuotedPrintableDecoder {
   std::string held;  // "=" or "=" and a digit, or blanks, at a piece end
 };

@@ -44,6 +44,24 @@ TEST(TransferEncodingTest, QuotedPrintable) {
   }
 }
 
+// A line of endless blanks, as it streams in pieces: what is held stays
+// small, and blanks that are followed by text are text.
+TEST(TransferEncodingTest, QuotedPrintableHoldsLittleOfALongBlankRun) {
+  for (const std::string start : {"a", "a="}) {
+    QuotedPrintableDecoder d;
+    std::string out;
+    DecodeQuotedPrintable(&d, start, &out);
+    const std::string blanks(64 * 1024, ' ');
+    for (int i = 0; i < 16; ++i) {
+      DecodeQuotedPrintable(&d, blanks, &out);
+      EXPECT_LE(d.held.size(), kMaxHeldPadding);
+    }
+    DecodeQuotedPrintable(&d, "b", &out);
+    EXPECT_FALSE(EndQuotedPrintableLine(&d, &out));
+    EXPECT_EQ(start + std::string(16 * blanks.size(), ' ') + "b", out);
+  }
+}
+
 TEST(TransferEncodingTest, Base64DecodesAndCounts) {
   struct Case {
     std::string text, decoded;
