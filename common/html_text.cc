@@ -128,8 +128,9 @@ void EndEntity(HtmlText* h, bool terminated, std::string* out) {
   char32_t cp = 0;
   std::string ref;
   ref.swap(h->entity);
+  // Inside dropped content ("&&" in a script, say) nothing goes out.
+  if (!h->skipping.empty()) return;
   if (terminated && ReferenceValue(ref, &cp)) {
-    if (!h->skipping.empty()) return;
     if (cp == 0xA0) cp = ' ';
     std::string utf8;
     AppendUtf8(cp, &utf8);
@@ -160,6 +161,10 @@ void EndTag(HtmlText* h, std::string* out) {
   h->tag.clear();
   if (!h->skipping.empty()) {
     if (closing && name == h->skipping) h->skipping.clear();
+    // The body begins where a head was left open.
+    if (!closing && name == "body" && h->skipping == "head") {
+      h->skipping.clear();
+    }
     return;
   }
   if (!closing && NameIs(name, {"head", "script", "style", "title"})) {

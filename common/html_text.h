@@ -1,7 +1,8 @@
 // HtmlText: readable plain text of an HTML body, made as it streams.
 //
-// Tags are dropped; the content of <head>, <script> and <style> and of
-// comments is dropped; character references (&amp; &eacute; &#233;
+// Tags are dropped; the content of <head>, <title>, <script> and <style>
+// and of comments is dropped (a <head> left open ends where <body>
+// begins); character references (&amp; &eacute; &#233;
 // &#xE9;) become their characters; outside <pre> every run of white space
 // is one space.  Block elements end lines: <br> one line break, <p>,
 // <h1>..<h6>, <blockquote>, <table> an empty line around them, <div>,

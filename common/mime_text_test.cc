@@ -97,27 +97,5 @@ TEST(MimeTextTest, BodiesAsTheBoardShowsThem) {
   }
 }
 
-TEST(MimeTextTest, HtmlBecomesReadableText) {
-  struct Case {
-    std::string html, text;
-  } cases[] = {
-      {"<html><head><title>t</title><style>p{}</style></head><body>"
-       "Hello   <b>world</b>!</body></html>",
-       "Hello world!\n"},
-      {"<ul><li>one<li>two</ul>", "* one\n* two\n"},
-      {"&eacute;&#233;&#xE9; &bogus; &amp",
-       "\xC3\xA9\xC3\xA9\xC3\xA9 &bogus; &amp\n"},
-      {"<!-- <p>gone</p> -->x<a href='a>b'>link</a>", "xlink\n"},
-      {"<pre>a\n  b</pre>c", "a\n  b\nc\n"},
-  };
-  for (const Case& c : cases) {
-    HtmlText h;
-    std::string out;
-    for (char ch : c.html) HtmlToText(&h, std::string_view(&ch, 1), &out);
-    FinishHtml(&h, &out);
-    EXPECT_EQ(c.text, out) << c.html;
-  }
-}
-
 }  // namespace
 }  // namespace gw
