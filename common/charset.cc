@@ -365,6 +365,13 @@ std::string CharsetOfMessageText(std::string_view text) {
   return "";
 }
 
+std::string MessageTextCharset(std::string_view text, std::string_view board) {
+  const std::string own = CharsetOfMessageText(text);
+  TextDecoder known;
+  if (own.empty() || !SetDecoderCharset(&known, own)) return std::string(board);
+  return own;
+}
+
 TextDecoder::~TextDecoder() { Close(&converter); }
 
 bool SetDecoderCharset(TextDecoder* d, std::string_view charset) {

@@ -58,6 +58,12 @@ struct ByteTable;
 // control line (^A CHRS or CODEPAGE, the first one found); "" when none.
 std::string CharsetOfMessageText(std::string_view text);
 
+// The converter's name of the set a stored message's text is in: the one
+// its control line declares when the converter knows that set, else the
+// board's set `board` (text marked with a set nothing here can read is
+// taken as the board's own).
+std::string MessageTextCharset(std::string_view text, std::string_view board);
+
 // Decoding into UTF-8.  Holds a converter: not to be copied.
 struct TextDecoder {
   TextDecoder() = default;

@@ -94,8 +94,7 @@ namespace {
 std::string MessageCharset(std::string_view text,
                            const ExporterSettings& settings) {
   if (settings.charset == nullptr) return "";
-  const std::string own = gw::CharsetOfMessageText(text);
-  return own.empty() ? std::string(settings.charset->iconv_name) : own;
+  return gw::MessageTextCharset(text, settings.charset->iconv_name);
 }
 
 std::string SubjectOf(const gw::StoredMessageHeader& header,

@@ -88,8 +88,8 @@ struct Article {
   // subject and from_line.
   std::string article_subject;
   std::string article_from_line;
-  // The message's set (its CHRS or CODEPAGE line, else CHARSET); "" without
-  // CHARSET.
+  // The message's set (its CHRS or CODEPAGE line when the converter knows
+  // that set, else CHARSET); "" without CHARSET.
   std::string charset;
   // 0x8D is a soft return in the message's text (always without CHARSET).
   bool soft_return = true;

@@ -117,6 +117,26 @@ TEST(FerritCharsetTest, MessagesOwnChrsLineWins) {
             b.File(kArea + "/2.msg").find("From: ivan@bbs (\x88\xA2\xA0\xAD)"));
 }
 
+// A CHRS line naming a set nothing here can read: the text is taken as the
+// board's, as it would be without the line.
+TEST(FerritCharsetTest, UnknownOwnSetIsTakenAsTheBoards) {
+  Board b({"CHARSET CP437"});
+  b.Message(2, "J\x94rg", "M\x81nchen",
+            "\x01"
+            "CHRS: X-NO-SUCH-SET 2\rGr\x81\xE1"
+            "e\r");
+  ASSERT_EQ(0, b.Export().status);
+  const std::string batch = Masked(b.File("out.bat"));
+  EXPECT_NE(std::string::npos,
+            batch.find("\nSubject: =?UTF-8?Q?M=C3=BCnchen?=\n"))
+      << batch;
+  EXPECT_NE(std::string::npos, batch.find("\n\nGr\xC3\xBC\xC3\x9F"
+                                          "e\n"))
+      << batch;
+  EXPECT_NE(std::string::npos,
+            b.File(kArea + "/2.msg").find("From: jorg@bbs (J\x94rg)\r"));
+}
+
 TEST(FerritCharsetTest, Ka9qMailGetsTheSameText) {
   Board b({"CHARSET CP437", "KA9Q spool", "KA9QMAILOUT mail.host",
            "KA9QNEWSOUT news@gate"});

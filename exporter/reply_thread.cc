@@ -119,8 +119,7 @@ ParentData ParentFromText(std::string_view parent_subject_field,
   const bool decode = !board_charset.empty();
   std::string parent_charset;
   if (decode) {
-    parent_charset = gw::CharsetOfMessageText(parent_text);
-    if (parent_charset.empty()) parent_charset = std::string(board_charset);
+    parent_charset = gw::MessageTextCharset(parent_text, board_charset);
   }
   // Header text of the parent as compared and used: UTF-8 with CHARSET.
   const auto text = [&](std::string_view raw) {
