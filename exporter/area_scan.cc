@@ -167,13 +167,16 @@ Selection SelectMessage(const AreaEntry& area, int n, int max_length,
   }
   const std::string_view from(header.from_name.data(), header.from_name.size());
   std::string author = gw::Trim(gw::AddressSafe(from));
-  if (charset != nullptr) {
-    author = gw::Trim(gw::AddressSafe(gw::AsciiForm(
-        gw::DecodeToUtf8(gw::CutAtNul(from), charset->iconv_name))));
-  }
-  if (author.empty()) return Selection::kSkip;
+  if (charset == nullptr && author.empty()) return Selection::kSkip;
   if (!ReadMessageText(file, length, &message->text, &err)) {
     return Unreadable(log, ErrMessage(err, "Error reading input file " + path));
+  }
+  if (charset != nullptr) {
+    // The name in the set the text declares, else the board's.
+    author = gw::Trim(gw::AddressSafe(gw::AsciiForm(gw::DecodeToUtf8(
+        gw::CutAtNul(from),
+        gw::MessageTextCharset(message->text, charset->iconv_name)))));
+    if (author.empty()) return Selection::kSkip;
   }
   message->have_text = true;
   message->file = file;

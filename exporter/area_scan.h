@@ -83,7 +83,8 @@ enum class Selection { kSkip, kExport, kUnreadable };
 // reports null and too-long messages.  A message that cannot be opened for
 // reading and writing, or read, is reported with its error: kUnreadable.
 // With a board character set (`charset`, CHARSET) an author's 8-bit
-// letters count: a name is usable when it keeps a letter in its ASCII form
+// letters count: a name, read in the set the message's text declares (else
+// the board's), is usable when it keeps a letter in its ASCII form
 // (Cyrillic transliterated, for one).
 Selection SelectMessage(const AreaEntry& area, int n, int max_length,
                         gw::GatewayLog* log, host::File* file,

@@ -137,6 +137,25 @@ TEST(FerritCharsetTest, UnknownOwnSetIsTakenAsTheBoards) {
             b.File(kArea + "/2.msg").find("From: jorg@bbs (J\x94rg)\r"));
 }
 
+// The author is read in the set the message declares: a UTF-8 name on a
+// CP437 board with nothing to transliterate is passed over (its bytes
+// read as CP437 would have made an address of nothing), another is
+// exported.
+TEST(FerritCharsetTest, AuthorIsReadInTheMessagesOwnSet) {
+  Board b({"CHARSET CP437"});
+  const std::string utf8 =
+      "\x01"
+      "CHRS: UTF-8 4\r";
+  b.Message(2, "\xE6\x9D\x8E", "a", utf8 + "one\r");
+  b.Message(3, "J\xC3\xB6rg", "b", utf8 + "two\r");
+  ASSERT_EQ(0, b.Export().status);
+  const std::string batch = Masked(b.File("out.bat"));
+  EXPECT_EQ(std::string::npos, batch.find("\none\n")) << batch;
+  EXPECT_NE(std::string::npos,
+            batch.find("\nFrom: jorg@bbs (=?UTF-8?Q?J=C3=B6rg?=)\n"))
+      << batch;
+}
+
 TEST(FerritCharsetTest, Ka9qMailGetsTheSameText) {
   Board b({"CHARSET CP437", "KA9Q spool", "KA9QMAILOUT mail.host",
            "KA9QNEWSOUT news@gate"});
