@@ -97,6 +97,28 @@ std::string MessageCharset(std::string_view text,
   return gw::MessageTextCharset(text, settings.charset->iconv_name);
 }
 
+// The value of an article's From line, UTF-8: the name in a comment
+// ("address (name)") made encoded words inside the parentheses, so that
+// they stay a comment; any other value as its words need it.
+std::string ArticleFromValue(std::string_view utf8) {
+  constexpr size_t kUsed = 6;  // "From: "
+  const size_t open = utf8.find('(');
+  const size_t close = utf8.rfind(')');
+  if (open != std::string_view::npos && close != std::string_view::npos &&
+      open < close) {
+    const std::string_view head = utf8.substr(0, open + 1);
+    const std::string_view tail = utf8.substr(close);
+    if (gw::EncodeHeaderText(head, 0) == head &&
+        gw::EncodeHeaderText(tail, 0) == tail) {
+      return std::string(head) +
+             gw::EncodeHeaderText(utf8.substr(open + 1, close - open - 1),
+                                  kUsed + head.size()) +
+             std::string(tail);
+    }
+  }
+  return gw::EncodeHeaderText(utf8, kUsed);
+}
+
 std::string SubjectOf(const gw::StoredMessageHeader& header,
                       std::string_view charset) {
   if (charset.empty()) return NormalizeSubject(FieldView(header.subject));
@@ -173,14 +195,13 @@ void ConvertText(const ExporterConfig& config, const ExportMessage& msg,
     sender->author = ReduceSpaceRuns(msg.author);
     sender->user = AddressForm(msg.author);
   }
-  const std::string address = "From: " + sender->user + "@" + sender->host;
-  a->from_line = address + " (" + own_set(sender->author) + ")";
+  const std::string address = sender->user + "@" + sender->host;
+  a->from_line = "From: " + address + " (" + own_set(sender->author) + ")";
   a->article_from_line = a->from_line;
   a->article_subject = a->subject;
   if (utf8) {
     a->article_from_line =
-        address + " (" +
-        gw::EncodeHeaderText(sender->author, address.size() + 2) + ")";
+        "From: " + ArticleFromValue(address + " (" + sender->author + ")");
     a->article_subject = gw::EncodeHeaderText(a->subject, 9);
     a->subject = own_set(a->subject);
   }
@@ -204,7 +225,7 @@ bool AttachSignature(const ExporterConfig& config, const ExportMessage& msg,
       const std::string utf8 = gw::DecodeToUtf8(
           found.from_address, config.settings.charset->iconv_name);
       a->from_line = "From: " + gw::EncodeFromUtf8(utf8, a->charset);
-      a->article_from_line = "From: " + gw::EncodeHeaderText(utf8, 6);
+      a->article_from_line = "From: " + ArticleFromValue(utf8);
     }
     KeepOnOneLine(&a->from_line);
     a->sender_on = config.settings.sender;

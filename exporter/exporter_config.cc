@@ -1,5 +1,6 @@
 #include "exporter/exporter_config.h"
 
+#include "common/charset.h"
 #include "common/command_line.h"
 #include "common/config_reader.h"
 #include "common/host.h"
@@ -82,6 +83,14 @@ bool CompleteSettings(ExporterSettings* s, std::string* message) {
 }
 
 void SortTables(ExporterConfig* config) {
+  if (const gw::BoardCharset* set = config->settings.charset) {
+    // A user's name goes out in the ASCII address form of its
+    // transliteration: so is it looked up.
+    for (SignatureEntry& e : config->signatures) {
+      e.key = gw::LowerCase(
+          gw::AsciiForm(gw::DecodeToUtf8(e.key, set->iconv_name)));
+    }
+  }
   gw::GapSort(config->areas.data(), config->areas.size(), AreaName);
   gw::GapSort(config->signatures.data(), config->signatures.size(),
               SignatureKey);

@@ -82,7 +82,7 @@ struct ExporterSettings {
   bool strip = true;                   // cleared by NOSTRIP
   std::string organization;            // ORGANIZATION, case kept
   bool has_organization = false;
-  std::string out_file;    // OUTFILE, case kept
+  std::string out_file;  // OUTFILE, case kept
   // The length of the log file before the last LOGFILE line wrote its
   // "Begin version" record into it, -1 when it did not exist.
   int64_t log_length_before = -1;
@@ -153,7 +153,10 @@ ListFileResult ReadListFile(std::string_view path,
 // and message-ID texts are built.
 bool CompleteSettings(ExporterSettings* s, std::string* message);
 
-// Sorts the area table by newsgroup and the signature table by key.
+// Sorts the area table by newsgroup and the signature table by key.  With
+// CHARSET the keys, user names in the board's set, are first put in the
+// address form a user's name takes then: transliterated into ASCII ("J\x94rg"
+// in CP437 gives "jorg").
 void SortTables(ExporterConfig* config);
 
 // The area whose newsgroup is `name`, or -1 (binary search).

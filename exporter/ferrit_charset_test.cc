@@ -156,6 +156,34 @@ TEST(FerritCharsetTest, AuthorIsReadInTheMessagesOwnSet) {
       << batch;
 }
 
+// A user with umlauts, named in the signature table as on the board, gets
+// the signature; its From line's name goes out as encoded words within
+// the comment, and into the rewritten message in the board's set.
+TEST(FerritCharsetTest, SignatureOfAUserWithUmlauts) {
+  Board b(
+      {"CHARSET CP437", "BEGIN_SIGFILES", "J.SIG J\x94rg  M\x81ller", "end"});
+  WriteFile(b.dir / "J.SIG",
+            "From: jm@bbs.example (J\x94rg M\x81ller)\r\n-- \r\n"
+            "Gr\x81\xE1"
+            "e\r\n");
+  b.Message(2, "J\x94rg M\x81ller", "x", "Hallo\r");
+  ASSERT_EQ(0, b.Export().status);
+  const std::string batch = Masked(b.File("out.bat"));
+  EXPECT_NE(std::string::npos,
+            batch.find("\nFrom: jm@bbs.example "
+                       "(=?UTF-8?Q?J=C3=B6rg_M=C3=BCller?=)\n"))
+      << batch;
+  EXPECT_NE(std::string::npos, batch.find("\n\nHallo\n--\nGr\xC3\xBC\xC3\x9F"
+                                          "e\n"))
+      << batch;
+  const std::string rewritten = b.File(kArea + "/2.msg");
+  EXPECT_NE(std::string::npos,
+            rewritten.find("\rFrom: jm@bbs.example (J\x94rg M\x81ller)\r"))
+      << rewritten;
+  EXPECT_NE(std::string::npos, rewritten.find("\rGr\x81\xE1"
+                                              "e\r"));
+}
+
 TEST(FerritCharsetTest, Ka9qMailGetsTheSameText) {
   Board b({"CHARSET CP437", "KA9Q spool", "KA9QMAILOUT mail.host",
            "KA9QNEWSOUT news@gate"});
