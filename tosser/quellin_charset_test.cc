@@ -157,6 +157,7 @@ TEST(QuellinCharsetTest, BodiesIntoTheBoardsSet) {
     std::vector<std::string> headers;
     std::string body;
     std::vector<std::string> text;
+    std::string charset = "CP437";
   } cases[] = {
       {"quoted-printable",
        {"Content-Type: text/plain; charset=iso-8859-1",
@@ -204,13 +205,26 @@ TEST(QuellinCharsetTest, BodiesIntoTheBoardsSet) {
        {"Content-Type: text/plain; charset=utf-8"},
        umlauts,
        board_lines},
-      {"malformed: bad base64 and no boundary",
+      {"malformed: no boundary",
        {"Content-Type: multipart/mixed; boundary=zz"},
        LfLines({"no boundary here", "=?"}),
        {"no boundary here", "=?"}},
+      {"malformed: bad base64, a foreign byte and the padding missing",
+       {"Content-Type: text/plain; charset=utf-8",
+        "Content-Transfer-Encoding: base64"},
+       LfLines({"R3LDvM!OfZQ"}),
+       {"Gr\x81\xE1"
+        "e"}},
+      {"quoted-printable Latin-1 onto a UTF-8 board",
+       {"Content-Type: text/plain; charset=iso-8859-1",
+        "Content-Transfer-Encoding: quoted-printable"},
+       LfLines({"Gr=FC=DFe =80"}),
+       {"Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC"},
+       "UTF-8"},
   };
   for (const Case& c : cases) {
-    Board b({"CHARSET CP437"});
+    Board b({"CHARSET " + c.charset});
     std::vector<std::string> headers = {"Newsgroups: comp.a"};
     headers.insert(headers.end(), c.headers.begin(), c.headers.end());
     std::string article = RnewsArticle(headers, {});
@@ -221,7 +235,8 @@ TEST(QuellinCharsetTest, BodiesIntoTheBoardsSet) {
         0,
         b.Toss("#! rnews " + std::to_string(rest.size()) + "\n" + rest).status)
         << c.name;
-    std::vector<std::string> text = {kCp437, "Newsgroups: comp.a", ""};
+    std::vector<std::string> text = {c.charset == "UTF-8" ? kUtf8 : kCp437,
+                                     "Newsgroups: comp.a", ""};
     text.insert(text.end(), c.text.begin(), c.text.end());
     EXPECT_EQ(Cr(text), Read(b.File("msg/a/2.msg")).text) << c.name;
   }
