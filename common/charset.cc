@@ -300,25 +300,6 @@ void EncodeByConverter(iconv_t cd, std::string_view in, std::string* out) {
   }
 }
 
-// The longest start of valid UTF-8 text that does not end inside a
-// character.
-size_t WholeCharacters(std::string_view s) {
-  size_t n = s.size();
-  size_t back = 0;
-  while (n > 0 && back < 3 &&
-         (static_cast<unsigned char>(s[n - 1]) & 0xC0) == 0x80) {
-    --n;
-    ++back;
-  }
-  if (n == 0) return s.size();
-  bool incomplete = false;
-  if (static_cast<unsigned char>(s[n - 1]) >= 0xC0 &&
-      Utf8SequenceLength(s.substr(n - 1), &incomplete) == 0 && incomplete) {
-    return n - 1;
-  }
-  return s.size();
-}
-
 }  // namespace
 
 const BoardCharset* FindBoardCharset(std::string_view name) {
@@ -439,7 +420,7 @@ void EncodeText(TextEncoder* e, std::string_view utf8, bool last,
     e->held.clear();
     utf8 = joined;
   }
-  const size_t whole = last ? utf8.size() : WholeCharacters(utf8);
+  const size_t whole = last ? utf8.size() : WithoutCutTail(utf8).size();
   e->held.assign(utf8.substr(whole));
   utf8 = utf8.substr(0, whole);
   if (e->table != nullptr) {
