@@ -22,7 +22,10 @@ FileList ListFiles(std::string_view pattern, ListOrder order, int capacity,
   std::vector<Entry> entries;
   std::vector<host::FoundFile> found;
   FileList list;
-  switch (host::SearchFiles(pattern, &found, &list.code)) {
+  const host::SearchDetail detail = order == ListOrder::kOldestFirst
+                                        ? host::SearchDetail::kNamesAndTimes
+                                        : host::SearchDetail::kNames;
+  switch (host::SearchFiles(pattern, &found, &list.code, detail)) {
     case host::SearchEnd::kNoDirectory:
       list.result = ListResult::kNoDirectory;
       return list;

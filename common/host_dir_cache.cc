@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
 #include "common/host_paths.h"
 #include "common/text.h"
@@ -289,10 +290,31 @@ void AfterRename(const std::string& from, const std::string& to) {
   }
 }
 
+namespace {
+
+std::unordered_set<std::string>& OtherCaseDirs() {
+  static auto* dirs = new std::unordered_set<std::string>();
+  return *dirs;
+}
+
+}  // namespace
+
+bool NamesInAnotherCase(const std::string& dir) {
+  return OtherCaseDirs().count(dir) != 0;
+}
+
+void NoteNamesInAnotherCase(const std::string& dir) {
+  OtherCaseDirs().insert(dir);
+}
+
 void KeepListing(const struct stat& dir_stat, DirListing listing) {
   Cache()[KeyOf(dir_stat)] = std::move(listing);
 }
 
 void ForgetListings() { Cache().clear(); }
+
+void ForgetListing(const struct stat& dir_stat) {
+  Cache().erase(KeyOf(dir_stat));
+}
 
 }  // namespace host::internal

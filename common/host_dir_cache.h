@@ -83,11 +83,19 @@ void BeforeRename(const std::string& from, const std::string& to);
 // at a directory they share.
 void AfterRename(const std::string& from, const std::string& to);
 
+// Host directories where a file was looked for under a name written in
+// another case than its own: files there are looked up at once, not first
+// opened as written.
+bool NamesInAnotherCase(const std::string& dir);
+void NoteNamesInAnotherCase(const std::string& dir);
+
 // Keeps `listing`, read just now, as that of the directory whose attributes
 // are `dir_stat`.
 void KeepListing(const struct stat& dir_stat, DirListing listing);
-// Forgets every listing.
+// Forgets every listing, or the one of the directory whose attributes are
+// `dir_stat`.
 void ForgetListings();
+void ForgetListing(const struct stat& dir_stat);
 
 }  // namespace host::internal
 

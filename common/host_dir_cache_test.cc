@@ -116,6 +116,20 @@ TEST(DirCacheTest, LookUpOnlyInACurrentListing) {
   EXPECT_EQ(t / "b.msg", HostPath(t / "B.MSG"));
 }
 
+TEST(DirCacheTest, ForgottenListingIsReadAgainWhenNeeded) {
+  TempDir t;
+  WriteFile(t / "A.MSG", "");
+  struct stat st;
+  ASSERT_EQ(0, stat(t.path.c_str(), &st));
+  ASSERT_EQ("A.MSG", internal::CaseVariant(t.path, "a.msg", &st));
+  std::string found;
+  EXPECT_TRUE(internal::LookUpInCurrentListing(t.path, st, "a.msg", &found));
+  ForgetListing(t.path + "/");
+  EXPECT_FALSE(internal::LookUpInCurrentListing(t.path, st, "a.msg", &found));
+  EXPECT_EQ(t / "A.MSG", HostPath(t / "a.msg"));
+  EXPECT_TRUE(internal::LookUpInCurrentListing(t.path, st, "a.msg", &found));
+}
+
 TEST(DirCacheTest, ExactNameMadeWithinOneTickStillWins) {
   TempDir t;
   WriteFile(t / "A.MSG", "upper");

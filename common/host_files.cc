@@ -73,11 +73,42 @@ int OpenFlags(OpenMode mode) {
     case OpenMode::kReadWrite:
       flags |= O_RDWR | O_CREAT;
       break;
+    case OpenMode::kReadWriteExisting:
+      flags |= O_RDWR;
+      break;
     case OpenMode::kCreateNew:
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
   }
   return flags;
+}
+
+// An existing file opened without creating it: when every component of
+// its path is written as it is named, it is the file the lookup without
+// regard to case would find, so it opens without the lookup.  -1 when the
+// lookup is needed: *as_written is then the path tried ("" when none was:
+// its directory names its files in another case).
+int OpenAsWritten(std::string_view path, int flags, std::string* as_written) {
+  *as_written = internal::HostPathAsWritten(path);
+  std::string dir;
+  std::string name;
+  internal::SplitHost(*as_written, &dir, &name);
+  if (internal::NamesInAnotherCase(dir)) {
+    as_written->clear();
+    return -1;
+  }
+  return ::open(as_written->c_str(), flags, 0666);
+}
+
+// After a lookup found `found` where `as_written` was not: when the two
+// differ, the directory names its files in another case, and later opens
+// there go to the lookup at once.
+void NoteLookup(const std::string& as_written, const std::string& found) {
+  if (as_written.empty() || as_written == found) return;
+  std::string dir;
+  std::string name;
+  internal::SplitHost(as_written, &dir, &name);
+  internal::NoteNamesInAnotherCase(dir);
 }
 
 }  // namespace
@@ -106,6 +137,7 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
   int flags = OpenFlags(mode);
   std::string hp;
   internal::PathNote note;
+  int fd = -1;
   if (IsNullDevice(path)) {
     std::string dir = internal::UserDirPart(path);
     if (!dir.empty() && !internal::HostIsDir(HostPath(dir))) {
@@ -115,19 +147,30 @@ bool Open(std::string_view path, OpenMode mode, File* f, int* err,
     hp = "/dev/null";
     flags &= ~(O_CREAT | O_TRUNC | O_EXCL);
     f->null_device = true;
-  } else {
-    hp = internal::HostPathNoting(path, &note);
   }
-  bool creates = (flags & O_CREAT) != 0;
-  if (creates && !note.listing_current) internal::BeforeChange(hp);
-  int fd = ::open(hp.c_str(), flags, 0666);
+  const bool creates = (flags & O_CREAT) != 0;
+  std::string as_written;
+  if (!creates && !f->null_device) {
+    fd = OpenAsWritten(path, flags, &as_written);
+    if (fd >= 0) hp = as_written;
+  }
+  if (fd < 0) {
+    if (!f->null_device) {
+      hp = internal::HostPathNoting(path, &note);
+      NoteLookup(as_written, hp);
+    }
+    if (creates && !note.listing_current) internal::BeforeChange(hp);
+    fd = ::open(hp.c_str(), flags, 0666);
+  }
   if (fd < 0) {
     *err = internal::ErrorForPath(errno, hp);
     return false;
   }
-  // A file just created cannot be a directory.
+  // Only an open for reading alone can open a directory: the system
+  // refuses one for writing.
   struct stat st;
-  if ((flags & O_EXCL) == 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if ((flags & O_ACCMODE) == O_RDONLY && fstat(fd, &st) == 0 &&
+      S_ISDIR(st.st_mode)) {
     ::close(fd);
     *err = kErrPathAccess;
     return false;

@@ -23,6 +23,8 @@ enum class OpenMode {
   kTruncate,   // writing, created when missing, truncated
   kAppend,     // writing at the end, created when missing
   kReadWrite,  // reading and writing, created when missing, not truncated
+  kReadWriteExisting,  // reading and writing an existing file, not
+                       // truncated: fails with 53 when it is missing
   kCreateNew,  // writing, created by this open: fails with 58 when the name
                // exists (in any letter case), even when another program
                // creates it at the same moment

@@ -11,6 +11,7 @@ namespace host {
 namespace {
 
 using testing_support::Exists;
+using testing_support::MakeDirs;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -68,11 +69,16 @@ TEST(HostFileTest, ErrorNumbers) {
       {t / "nodir/new.txt", OpenMode::kAppend, kErrPathNotFound},
       {t / "plain/new.txt", OpenMode::kAppend, kErrPathNotFound},
       {t.path, OpenMode::kRead, kErrPathAccess},
+      {t.path, OpenMode::kWrite, kErrPathAccess},
+      {t / "missing.txt", OpenMode::kReadWriteExisting, kErrFileNotFound},
+      {t.path, OpenMode::kReadWriteExisting, kErrPathAccess},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(Open(c.path, c.mode, &f, &err)) << c.path;
     EXPECT_EQ(c.err, err) << c.path;
   }
+  EXPECT_FALSE(Exists(t / "missing.txt"));
+  ASSERT_TRUE(Open(t / "PLAIN", OpenMode::kReadWriteExisting, &f, &err));
   ASSERT_TRUE(Open("/dev/full", OpenMode::kAppend, &f, &err, 512));
   EXPECT_TRUE(Write(&f, "abc", &err));  // still in the buffer
   EXPECT_FALSE(Close(&f, &err));
@@ -81,6 +87,40 @@ TEST(HostFileTest, ErrorNumbers) {
   EXPECT_EQ(kErrFileNotFound, err);
   EXPECT_FALSE(DeleteFile(t / "nodir/x", &err));
   EXPECT_EQ(kErrPathNotFound, err);
+}
+
+// Files opened without being created are found whatever the case of their
+// names, an exact name first, in directories named in either case.
+TEST(HostFileTest, OpensExistingFilesInAnyCase) {
+  TempDir t;
+  MakeDirs(t / "Area");
+  WriteFile(t / "Area/B.MSG", "B");
+  WriteFile(t / "Area/d.msg", "d");
+  WriteFile(t / "Area/D.MSG", "D");
+  WriteFile(t / "Area/e.msg", "e");
+  struct {
+    std::string path;
+    std::string content;  // "" when it cannot be opened
+  } cases[] = {
+      {t / "Area/b.msg", "B"}, {t / "Area/d.msg", "d"}, {t / "Area/D.MSG", "D"},
+      {t / "Area/e.msg", "e"}, {t / "AREA/E.MSG", "e"}, {t / "area/e.msg", "e"},
+      {t / "Area/f.msg", ""},  {t / "Area/B.MSG", "B"},
+  };
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWriteExisting}) {
+    for (const auto& c : cases) {
+      File f;
+      int err = 0;
+      const bool opened = Open(c.path, mode, &f, &err);
+      EXPECT_EQ(opened, !c.content.empty()) << c.path;
+      if (!opened) {
+        EXPECT_EQ(err, kErrFileNotFound) << c.path;
+        continue;
+      }
+      char ch = 0;
+      EXPECT_TRUE(ReadExact(&f, &ch, 1, &err));
+      EXPECT_EQ(std::string(1, ch), c.content) << c.path;
+    }
+  }
 }
 
 TEST(HostFileTest, TruncateCutsTheFileAndDropsItsBuffer) {

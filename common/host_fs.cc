@@ -169,6 +169,14 @@ bool DirectoryExists(std::string_view path) {
   return internal::HostIsDir(HostPath(path));
 }
 
+void ForgetListing(std::string_view dir) {
+  struct stat st;
+  const std::string host_dir = dir.empty() ? "." : HostPath(dir);
+  if (stat(host_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    internal::ForgetListing(st);
+  }
+}
+
 bool IsRegularFile(std::string_view path) {
   if (path.empty() || IsNullDevice(path)) return false;
   struct stat st;

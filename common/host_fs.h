@@ -32,6 +32,11 @@ bool ReplaceFile(std::string_view from, std::string_view to, int* err);
 // neither a file nor a directory.
 bool FileMissing(std::string_view path);
 bool DirectoryExists(std::string_view path);
+// The run is done with directory `dir`: the listing kept of it to find
+// names whatever their case (common/host_dir_cache.h) is dropped, so the
+// memory of a run does not grow with the directories it has looked into.
+// A later look into the directory lists it again.
+void ForgetListing(std::string_view dir);
 // True when path names a regular file (not a directory, device or pipe).
 bool IsRegularFile(std::string_view path);
 // Size of the file in bytes, -1 when it cannot be read.

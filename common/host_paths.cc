@@ -32,9 +32,16 @@ std::string UserLastComponent(std::string_view path) {
 }
 
 std::string JoinHost(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  if (dir.back() == '/') return dir + std::string(name);
-  return dir + "/" + std::string(name);
+  std::string path;
+  path.reserve(dir.size() + 1 + name.size());
+  path = dir;
+  AppendHost(&path, name);
+  return path;
+}
+
+void AppendHost(std::string* dir, std::string_view name) {
+  if (!dir->empty() && dir->back() != '/') dir->push_back('/');
+  dir->append(name);
 }
 
 void SplitHost(const std::string& path, std::string* dir, std::string* name) {
@@ -120,27 +127,48 @@ std::string HostPath(std::string_view path) {
   return internal::HostPathNoting(path, &note);
 }
 
-std::string internal::HostPathNoting(std::string_view path, PathNote* note) {
-  using internal::JoinHost;
-  *note = PathNote();
-  if (path.empty()) return std::string();
-  std::string cur;
+namespace {
+
+// The host directory a user path starts from ("" for a relative path) and
+// its components, empty ones (doubled separators) left out.
+std::string PathStart(std::string_view path,
+                      std::vector<std::string_view>* comps) {
+  std::string start;
   std::string_view rest = path;
   if (internal::HasDrive(path)) {
-    cur = DriveRoot(path[0]);
+    start = DriveRoot(path[0]);
     rest = path.substr(2);
-  } else if (IsSeparator(path[0])) {
-    cur = "/";
+  } else if (!path.empty() && IsSeparator(path[0])) {
+    start = "/";
   }
-  // Components, skipping empty ones (doubled separators).
-  std::vector<std::string_view> comps;
   size_t i = 0;
   while (i < rest.size()) {
     size_t j = i;
     while (j < rest.size() && !IsSeparator(rest[j])) ++j;
-    if (j > i) comps.push_back(rest.substr(i, j - i));
+    if (j > i) comps->push_back(rest.substr(i, j - i));
     i = j + 1;
   }
+  return start;
+}
+
+}  // namespace
+
+std::string internal::HostPathAsWritten(std::string_view path) {
+  if (path.empty()) return std::string();
+  std::vector<std::string_view> comps;
+  std::string host = PathStart(path, &comps);
+  host.reserve(host.size() + path.size());
+  for (std::string_view c : comps) AppendHost(&host, c);
+  if (host.empty()) host = ".";
+  return host;
+}
+
+std::string internal::HostPathNoting(std::string_view path, PathNote* note) {
+  using internal::JoinHost;
+  *note = PathNote();
+  if (path.empty()) return std::string();
+  std::vector<std::string_view> comps;
+  std::string cur = PathStart(path, &comps);
   struct stat parent_stat;
   bool parent_known = false;  // parent_stat is that of cur, the last's parent
   // When every component but the last exists as written (the usual case),
@@ -148,9 +176,8 @@ std::string internal::HostPathNoting(std::string_view path, PathNote* note) {
   // component.  An exact match is what the walk below would take as well.
   if (comps.size() > 1) {
     std::string parent = cur;
-    for (size_t k = 0; k + 1 < comps.size(); ++k) {
-      parent = JoinHost(parent, comps[k]);
-    }
+    parent.reserve(path.size() + cur.size());
+    for (size_t k = 0; k + 1 < comps.size(); ++k) AppendHost(&parent, comps[k]);
     if (stat(parent.c_str(), &parent_stat) == 0 &&
         S_ISDIR(parent_stat.st_mode)) {
       cur = std::move(parent);

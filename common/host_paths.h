@@ -72,8 +72,9 @@ bool HasDrive(std::string_view path);
 std::string UserDirPart(std::string_view path);
 // The last component of a user path (after its separator or drive prefix).
 std::string UserLastComponent(std::string_view path);
-// Host path `dir` joined with `name` by "/".
+// Host path `dir` joined with `name` by "/", as a new string or in place.
 std::string JoinHost(const std::string& dir, std::string_view name);
+void AppendHost(std::string* dir, std::string_view name);
 // Directory part ("." when none, "/" for the root) and last component of a
 // host path.
 void SplitHost(const std::string& path, std::string* dir, std::string* name);
@@ -89,6 +90,9 @@ struct PathNote {
 };
 // HostPath, also telling what it learnt of the last component.
 std::string HostPathNoting(std::string_view path, PathNote* note);
+// The host path of a user path whose every component is written as it is
+// named: the drive mapped and the separators turned to "/", no lookup.
+std::string HostPathAsWritten(std::string_view path);
 // Forgets which drives have had their hint (for tests).
 void ForgetDriveHints();
 // The error number of a failed operation (errno `e`) on host path `path`:

@@ -25,7 +25,7 @@ FoundFile Found(const std::string& name, const struct stat& st) {
 }  // namespace
 
 SearchEnd SearchFiles(std::string_view pattern, std::vector<FoundFile>* found,
-                      int* code) {
+                      int* code, SearchDetail detail) {
   found->clear();
   *code = 0;
   if (pattern.empty()) {
@@ -53,6 +53,10 @@ SearchEnd SearchFiles(std::string_view pattern, std::vector<FoundFile>* found,
     internal::AddName(&fresh, n);
     if (n[0] == '.' || name_pattern.empty()) continue;
     if (!WildcardMatch(name_pattern, n)) continue;
+    if (detail == SearchDetail::kNames && e->d_type == DT_REG) {
+      found->push_back(FoundFile{n, 0});
+      continue;
+    }
     struct stat st;
     if (stat(internal::JoinHost(dir, n).c_str(), &st) != 0 ||
         !S_ISREG(st.st_mode)) {

@@ -28,11 +28,17 @@ enum class SearchEnd {
   kFailed,       // the search failed otherwise; *code is its DOS code
 };
 
+// What a search tells of each file: with kNames, mtime_ns is left 0, and a
+// file the directory itself shows as an ordinary file costs no look at its
+// attributes.
+enum class SearchDetail { kNamesAndTimes, kNames };
+
 // Searches for `pattern`, a path whose last component may hold the
 // wildcards "*" and "?".  An empty pattern fails with code -1; a directory
 // that cannot be read fails with 5 (access denied).
 SearchEnd SearchFiles(std::string_view pattern, std::vector<FoundFile>* found,
-                      int* code);
+                      int* code,
+                      SearchDetail detail = SearchDetail::kNamesAndTimes);
 
 }  // namespace host
 

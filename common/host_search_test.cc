@@ -1,6 +1,7 @@
 #include "common/host_search.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "common/host.h"
 #include "common/test_support.h"
@@ -18,13 +19,20 @@ TEST(DirSearchTest, FilesOnlyAndHowTheSearchEnds) {
   WriteFile(t / "a.msg", "");
   WriteFile(t / ".hidden.msg", "");
   MakeDirs(t / "20.MSG");
+  ASSERT_EQ(symlink("a.msg", (t / "L.msg").c_str()), 0);
+  ASSERT_EQ(symlink("20.MSG", (t / "M.msg").c_str()), 0);
   std::vector<FoundFile> found;
   int code = 0;
-  ASSERT_EQ(SearchEnd::kSearched,
-            SearchFiles(t.path + "\\*.MSG", &found, &code));
-  ASSERT_EQ(2u, found.size());
-  EXPECT_EQ("B.MSG", found[0].name);
-  EXPECT_EQ("a.msg", found[1].name);
+  for (SearchDetail detail :
+       {SearchDetail::kNamesAndTimes, SearchDetail::kNames}) {
+    ASSERT_EQ(SearchEnd::kSearched,
+              SearchFiles(t.path + "\\*.MSG", &found, &code, detail));
+    ASSERT_EQ(3u, found.size());
+    EXPECT_EQ("B.MSG", found[0].name);
+    EXPECT_EQ("L.msg", found[1].name);
+    EXPECT_EQ("a.msg", found[2].name);
+    EXPECT_EQ(found[0].mtime_ns != 0, detail == SearchDetail::kNamesAndTimes);
+  }
   EXPECT_EQ(SearchEnd::kSearched, SearchFiles(t / "*.txt", &found, &code));
   EXPECT_TRUE(found.empty());
   EXPECT_EQ(SearchEnd::kNoDirectory,
