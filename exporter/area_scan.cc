@@ -136,13 +136,17 @@ Selection SelectMessage(const AreaEntry& area, int n, int max_length,
                         gw::GatewayLog* log, host::File* file,
                         ExportMessage* message,
                         const gw::BoardCharset* charset) {
+  constexpr int64_t kHeader = gw::StoredMessageHeader::kEncodedLength;
   const std::string name = gw::DecimalText(n) + ".msg";
   const std::string path = area.directory + name;
-  if (host::FileMissing(path) || host::DirectoryExists(path)) {
-    return Selection::kSkip;
-  }
   int err = 0;
-  if (!host::Open(path, host::OpenMode::kReadWrite, file, &err)) {
+  if (!host::Open(path, host::OpenMode::kReadWriteExisting, file, &err)) {
+    // A number without a message file, or a directory of that name, is
+    // passed over.
+    if (err == host::kErrFileNotFound || err == host::kErrPathNotFound ||
+        host::FileMissing(path) || host::DirectoryExists(path)) {
+      return Selection::kSkip;
+    }
     return Unreadable(log, ErrMessage(err, "Can't open file " + path));
   }
   const int64_t length = host::FileLength(file);
@@ -150,12 +154,17 @@ Selection SelectMessage(const AreaEntry& area, int n, int max_length,
     return Unreadable(log, ErrMessage(host::kErrDeviceIo,
                                       "Error reading input file " + path));
   }
-  if (length <= static_cast<int64_t>(gw::StoredMessageHeader::kEncodedLength)) {
+  if (length <= kHeader) {
     host::ConsoleLine(name + " is a null message");
     return Selection::kSkip;
   }
+  // The whole message in one read, or its header alone when it is too long
+  // to be exported.
+  std::string& bytes = message->text;
+  bytes.resize(size_t(length <= max_length ? length : kHeader));
   gw::StoredMessageHeader header;
-  if (!gw::ReadHeader(file, &header, &err)) {
+  if (!host::ReadExact(file, bytes.data(), bytes.size(), &err) ||
+      !header.DecodeFrom(bytes)) {
     return Unreadable(log, ErrMessage(err, "Error reading input file " + path));
   }
   if ((header.attribute & gw::kAttrSent) != 0) return Selection::kSkip;
@@ -168,9 +177,7 @@ Selection SelectMessage(const AreaEntry& area, int n, int max_length,
   const std::string_view from(header.from_name.data(), header.from_name.size());
   std::string author = gw::Trim(gw::AddressSafe(from));
   if (charset == nullptr && author.empty()) return Selection::kSkip;
-  if (!ReadMessageText(file, length, &message->text, &err)) {
-    return Unreadable(log, ErrMessage(err, "Error reading input file " + path));
-  }
+  bytes.erase(0, size_t(kHeader));
   if (charset != nullptr) {
     // The name in the set the text declares, else the board's.
     author = gw::Trim(gw::AddressSafe(gw::AsciiForm(gw::DecodeToUtf8(

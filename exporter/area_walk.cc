@@ -33,7 +33,10 @@ bool OutputFailed(int err, const std::string& text, gw::Failure* failure) {
   return gw::Fail(failure, kExitOutput, gw::ErrMessage(err, text));
 }
 
-// Opens the batch for the first group.  A batch left ending inside an
+// The batch's write buffer: the articles of a group go out in blocks.
+constexpr size_t kBatchBuffer = 256 * 1024;
+
+// Opens the batch for the first article.  A batch left ending inside an
 // article (a run killed while writing it, a full disk, a power cut) is cut
 // back to its last complete article first.
 bool OpenBatch(ExportRun* run, gw::Failure* failure) {
@@ -49,33 +52,44 @@ bool OpenBatch(ExportRun* run, gw::Failure* failure) {
     host::ConsoleLine();
     gw::ReportError(run->log, gw::BatchTailMessage(name, removed));
   }
-  if (!host::Open(name, host::OpenMode::kAppend, &run->batch, &err)) {
+  if (!host::Open(name, host::OpenMode::kAppend, &run->batch, &err,
+                  kBatchBuffer)) {
     return OutputFailed(err, "Can't open output file " + name, failure);
   }
   NoteDirectory(run, name);
   return true;
 }
 
-// Takes a group whose output failed back out: the journal and the batch
-// cut back to their lengths before it, its jobs deleted.  The group's
-// messages stay as they were and go out in the next run.
-void TakeBack(ExportRun* run, int64_t journal_length) {
-  const ExportGroup& g = run->group;
+// Starts the group's record with its first message; the batch's length
+// before the group goes in with its first article.
+bool StartGroup(ExportRun* run, bool article, gw::Failure* failure) {
+  Journal& j = run->journal;
+  if (!j.writing) {
+    run->group = GroupState();
+    if (!BeginRecord(&j, failure)) return false;
+  }
+  if (!article || run->group.has_batch) return true;
+  JournalEntry b;
+  b.tag = 'B';
+  b.path = run->config->settings.out_file;
+  host::IdentityOf(run->batch, &b.id);
+  b.batch_length = host::FileLength(&run->batch);
+  PutEntry(&j, b);
+  run->group.has_batch = true;
+  run->group.batch_length = b.batch_length;
+  return true;
+}
+
+// Takes a group whose record or output failed back out: the journal and
+// the batch cut back to their lengths before it, its jobs deleted.  The
+// group's messages stay as they were and go out in the next run.
+void TakeBack(ExportRun* run, int64_t journal_end) {
+  const GroupState& g = run->group;
   int err = 0;
   if (g.has_batch) host::Truncate(&run->batch, g.batch_length, &err);
-  for (const JournalJob& j : g.jobs) {
-    host::DeleteFile(j.work_path, &err);
-    host::DeleteFile(j.text_path, &err);
-  }
-  Journal& journal = run->journal;
-  if (journal_length > 0) {
-    if (host::Truncate(&journal.file, journal_length, &err)) {
-      host::Sync(&journal.file, &err);
-    }
-  } else if (host::IsOpen(journal.file)) {
-    host::Close(&journal.file, &err);
-    host::DeleteFile(journal.path, &err);
-  }
+  for (const std::string& path : g.job_files) host::DeleteFile(path, &err);
+  DropRecord(&run->journal, journal_end);
+  run->group = GroupState();
 }
 
 // Logs the summaries of the areas whose messages have all gone out.
@@ -88,47 +102,59 @@ void LogSummaries(ExportRun* run) {
   run->summaries.clear();
 }
 
-// Writes the group gathered so far to the journal, then makes its
-// changes.
+// Drops the host's listings of the areas walked, so that memory does not
+// grow with the areas of the board.
+void ForgetWalkedAreas(ExportRun* run) {
+  for (const std::string& dir : run->walked) host::ForgetListing(dir);
+}
+
+void NoteDirectories(ExportRun* run, const ApplyReport& report) {
+  for (const std::string& dir : report.dirs) AddDirectory(&run->dirs, dir);
+}
+
+// Ends the group's record and syncs it, then makes its changes.
 bool FlushGroup(ExportRun* run, gw::Failure* failure) {
-  ExportGroup& g = run->group;
-  if (GroupEmpty(g)) return true;
+  Journal& j = run->journal;
+  if (!j.writing) return true;
   const ExporterSettings& s = run->config->settings;
-  if (!g.articles.empty()) {
-    if (!OpenBatch(run, failure)) return false;
-    g.has_batch = true;
-    g.batch_path = s.out_file;
-    host::IdentityOf(run->batch, &g.batch_id);
-    g.batch_length = host::FileLength(&run->batch);
-  }
+  const int64_t before = j.end;
   int err = 0;
-  if (!g.jobs.empty()) {
-    g.sequence_path = SequenceFile(s);
-    g.sequence = run->queue.sequence;
+  if (!run->group.job_files.empty()) {
+    const std::string sequence_file = SequenceFile(s);
+    JournalEntry seq;
+    seq.tag = 'S';
+    seq.path = sequence_file;
+    seq.sequence = run->queue.sequence;
+    PutEntry(&j, seq);
     // The jobs' claims are on the disk before the journal names them.
     if (!host::SyncFileSystems({s.ka9q_directory}, &err)) {
+      TakeBack(run, before);
+      run->summaries.clear();
       return OutputFailed(
-          err, "Error writing output file " + g.jobs[0].text_path, failure);
+          err, "Error writing output file " + run->group.job_files[0], failure);
     }
   }
-  g.has_ids = run->conversion.last_id.tick >= 0;
-  g.ids = run->conversion.last_id;
-  Journal& journal = run->journal;
-  const int64_t journal_length =
-      host::IsOpen(journal.file) ? host::FileLength(&journal.file) : 0;
+  if (run->conversion.last_id.tick >= 0) {
+    JournalEntry ids;
+    ids.tag = 'I';
+    ids.ids = run->conversion.last_id;
+    PutEntry(&j, ids);
+  }
+  RecordSource record;
+  record.memory = j.payload;
   ApplyReport report;
-  if (!WriteGroup(&journal, g, failure) ||
-      !ApplyOutput(g, &run->batch, false, &report, failure)) {
-    TakeBack(run, journal_length);
-    g = ExportGroup();
+  if (!EndRecord(&j, failure) ||
+      !ApplyOutput(record, &run->batch, false, &report, failure)) {
+    TakeBack(run, before);
     run->summaries.clear();
     return false;
   }
-  NoteDirectories(g, &run->dirs);
-  const bool applied = ApplyMessages(g, &report, failure);
+  const bool applied = ApplyMessages(record, &report, failure);
+  NoteDirectories(run, report);
   // A message left half rewritten is finished from the journal next run.
   if (!applied) run->keep_journal = true;
-  g = ExportGroup();
+  run->group = GroupState();
+  ForgetWalkedAreas(run);
   if (applied) LogSummaries(run);
   return applied;
 }
@@ -160,22 +186,25 @@ bool FinishRun(ExportRun* run, gw::Failure* failure) {
 // at once when no message waits.
 bool MoveMark(ExportRun* run, const std::string& path, int slot, int value,
               gw::Failure* failure) {
-  const JournalMark mark{path, slot, static_cast<int16_t>(value)};
-  if (!GroupEmpty(run->group)) {
-    run->group.marks.push_back(mark);
+  if (run->journal.writing) {
+    JournalEntry mark;
+    mark.tag = 'M';
+    mark.path = path;
+    mark.slot = slot;
+    mark.value = static_cast<int16_t>(value);
+    PutEntry(&run->journal, mark);
     return true;
   }
-  ExportGroup alone;
-  alone.marks.push_back(mark);
-  ApplyReport report;
   NoteDirectory(run, path);
-  if (!ApplyMessages(alone, &report, failure)) return false;
+  if (!WriteMark(path, slot, static_cast<int16_t>(value), failure)) {
+    return false;
+  }
   LogSummaries(run);
   return true;
 }
 
-// Converts one selected message and gathers its article, rewrite and
-// copies into the group.
+// Converts one selected message and writes its article, rewrite and
+// copies into the group's record.
 bool ExportOne(ExportRun* run, ExportMessage* m, gw::Failure* failure) {
   const ExporterSettings& s = run->config->settings;
   Article a;
@@ -197,12 +226,23 @@ bool ExportOne(ExportRun* run, ExportMessage* m, gw::Failure* failure) {
   }
   const OutgoingArticle out{a.header_block, a.body, article_signature,
                             a.from_line};
-  ExportGroup& g = run->group;
   if (!s.ka9q && !OpenBatch(run, failure)) return false;
+  if (!StartGroup(run, !s.ka9q, failure)) return false;
+  Journal* j = &run->journal;
   if (s.ka9q) {
-    g.jobs.push_back(PlanKa9qJob(s, out, &run->queue));
+    const Ka9qJob job = PlanKa9qJob(s, out, &run->queue);
+    run->group.job_files.push_back(job.work_path);
+    run->group.job_files.push_back(job.text_path);
+    JournalEntry e;
+    e.tag = 'J';
+    e.path = job.text_path;
+    e.bytes = job.text;
+    e.work_path = job.work_path;
+    e.work = job.work;
+    PutEntry(j, e);
   } else {
-    AppendBatchArticle(s, out, &g.articles);
+    PutPieces(j, 'A', "",
+              {BatchLine(s, out), out.header_block, out.body, out.signature});
   }
 
   for (char& ch : signature) {
@@ -225,14 +265,23 @@ bool ExportOne(ExportRun* run, ExportMessage* m, gw::Failure* failure) {
       m->text, s, r,
       [&a](std::string* t) { ApplyReplyMarker(t, '\r', a.kept_banner); });
   const gw::StoredMessageHeader header = RewrittenHeader(m->header);
-  g.rewrites.push_back({m->path, RewrittenMessage(header, rewritten)});
+  std::string head;
+  header.EncodeTo(&head);
+  PutPieces(j, 'R', m->path, {head, rewritten.text, rewritten.tail});
   host::Close(m->file, &err);
   const CopyContext copies{&run->config->areas, run->log,
                            &run->last_file_count};
-  PlanCopies(copies, m->newsgroup, a.newsgroups, header, rewritten.text,
-             &g.copies);
+  std::vector<std::string> paths;
+  PlanCopies(copies, m->newsgroup, a.newsgroups, &paths);
+  if (!paths.empty()) {
+    head.clear();
+    CopyHeader(header).EncodeTo(&head);
+    for (const std::string& path : paths) {
+      PutPieces(j, 'C', path, {head, rewritten.text});
+    }
+  }
   ShowProgress(m->number);
-  if (GroupBytes(g) >= kGroupBytes) return FlushGroup(run, failure);
+  if (j->payload.size() >= kGroupBytes) return FlushGroup(run, failure);
   return true;
 }
 
@@ -292,7 +341,10 @@ bool RunArea(ExportRun* run, AreaEntry* area, gw::Failure* failure) {
                              (exported > 1 ? "s" : "") + " exported from " +
                              area->newsgroup);
   }
-  return MoveMark(run, mark.path, slot, new_mark, failure);
+  if (!MoveMark(run, mark.path, slot, new_mark, failure)) return false;
+  run->walked.push_back(area->directory);
+  if (!run->journal.writing) host::ForgetListing(area->directory);
+  return true;
 }
 
 }  // namespace

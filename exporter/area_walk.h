@@ -33,18 +33,30 @@
 
 namespace ferrit {
 
+// The group whose record is being written to the journal.
+struct GroupState {
+  bool has_batch = false;    // its 'B' entry is written
+  int64_t batch_length = 0;  // the batch's length before it
+  // The text and work files of its KA9Q jobs (their numbers are claimed).
+  std::vector<std::string> job_files;
+};
+
 struct ExportRun {
   ExporterConfig* config = nullptr;
   gw::GatewayLog* log = nullptr;
   ConversionState conversion;
   int last_file_count = 0;  // files found by the most recent area scan
-  host::File batch;         // news batch output, open after the first group
+  host::File batch;         // news batch output, open from the first article
   Ka9qQueue queue;          // KA9Q output
   Journal journal;
   std::string id_path;            // the Message-ID state file
-  ExportGroup group;              // the changes being gathered
+  GroupState group;               // the group being written
   std::vector<std::string> dirs;  // directories changed, synced at the end
   bool keep_journal = false;      // a group's changes were cut short
+  // The directories of the areas walked: their listings are dropped once
+  // their messages are out, and again after each later group (copies may
+  // have listed them again).
+  std::vector<std::string> walked;
   // The ":" records of areas whose messages wait in the group; logged
   // once the group is out.
   std::vector<std::string> summaries;

@@ -1,11 +1,13 @@
 #include "exporter/article_body.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/charset.h"
 #include "common/fido_address.h"
 #include "common/text.h"
 #include "common/utf8.h"
+#include "exporter/byte_scan.h"
 
 namespace ferrit {
 
@@ -61,12 +63,87 @@ std::string WithoutBlankEnds(const std::string& kept) {
   return out;
 }
 
+// What CleanMessageText does with each byte of the text.
+enum ByteClass : uint8_t {
+  kCopied,   // goes into the body as it is
+  kLineEnd,  // CR, soft CR or LF: a line end
+  kControl,  // ^A: the control line up to its line end goes
+  kCut,      // NUL without stripping: the rest of the text goes
+  kDropped,  // removed by stripping
+  kDel,      // DEL when stripping: becomes a space
+};
+
+using ByteTable = std::array<ByteClass, 256>;
+
+constexpr ByteTable MakeByteTable(bool strip) {
+  ByteTable t{};
+  for (int c = 0; c < 256; ++c) {
+    if (!strip) {
+      t[c] = c == 0 ? kCut : kCopied;
+    } else if (c == 9 || (c >= 32 && c <= 126)) {
+      t[c] = kCopied;
+    } else {
+      t[c] = c == 127 ? kDel : kDropped;
+    }
+  }
+  t['\r'] = t['\n'] = t[0x8D] = kLineEnd;
+  t[1] = kControl;
+  return t;
+}
+
+constexpr ByteTable kKeepTable = MakeByteTable(false);
+constexpr ByteTable kStripTable = MakeByteTable(true);
+
 }  // namespace
 
+// One pass over the text: LinesWithoutKludges, the strip or the cut and
+// WithoutBlankEnds at once.  The spaces a line ends with are taken back out
+// of the body when its line end comes, so a last line without one keeps
+// them; LFs before the first other byte are left out.
 std::string CleanMessageText(std::string_view text, bool strip) {
-  const std::string lines = LinesWithoutKludges(text, true);
-  return WithoutBlankEnds(strip ? gw::PrintableOnly(lines)
-                                : gw::CutAtNul(lines));
+  const ByteTable& table = strip ? kStripTable : kKeepTable;
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t n = text.size();
+  std::string out;
+  out.reserve(n);
+  bool started = false;
+  size_t i = 0;
+  // Words that may hold a byte other than kCopied.
+  auto may_hold = [strip](uint64_t w) {
+    return strip ? HasByteBelow(w, 32) || HasByteAbove126(w)
+                 : HasByteBelow(w, '\r' + 1) || HasByte(w, 0x8D);
+  };
+  auto special = [&table](uint8_t c) { return table[c] != kCopied; };
+  while (i < n) {
+    if (table[p[i]] == kCopied) {
+      const size_t j = EndOfRun(text, i + 1, may_hold, special);
+      out.append(text.data() + i, j - i);
+      started = true;
+      i = j;
+      continue;
+    }
+    switch (table[p[i]]) {
+      case kLineEnd:
+        if (started) {
+          while (!out.empty() && out.back() == ' ') out.pop_back();
+          out.push_back('\n');
+        }
+        break;
+      case kControl:
+        while (i < n && kKeepTable[p[i]] != kLineEnd) ++i;
+        break;
+      case kCut:
+        return out;
+      case kDel:
+        out.push_back(' ');
+        started = true;
+        break;
+      default:
+        break;
+    }
+    ++i;
+  }
+  return out;
 }
 
 bool SoftReturnEndsLine(std::string_view charset) {

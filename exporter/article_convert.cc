@@ -34,6 +34,26 @@ void KeepOnOneLine(std::string* value) {
   }
 }
 
+// True when a line of the body is long enough to be wrapped.
+bool HasLongLine(std::string_view body) {
+  for (size_t start = 0; start < body.size();) {
+    const size_t lf = body.find('\n', start);
+    const size_t end = lf == std::string_view::npos ? body.size() : lf;
+    if (end - start >= kWrapWidth) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+int CountLines(std::string_view body) {
+  int n = 0;
+  for (size_t at = body.find('\n'); at != std::string_view::npos;
+       at = body.find('\n', at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
 std::string_view FieldView(const auto& field) {
   return std::string_view(field.data(), field.size());
 }
@@ -180,10 +200,13 @@ void ConvertText(const ExporterConfig& config, const ExportMessage& msg,
   a->kept_banner.clear();
   if (ApplyReplyMarker(&a->body, '\n', banner))
     a->kept_banner = own_set(banner);
-  a->body = utf8 ? WrapLongLinesUtf8(a->body) : WrapLongLines(a->body);
+  if (utf8) {
+    a->body = WrapLongLinesUtf8(a->body);
+  } else if (HasLongLine(a->body)) {
+    a->body = WrapLongLines(a->body);
+  }
   FinishLineEnds(&a->body);
-  a->line_count =
-      static_cast<int>(std::count(a->body.begin(), a->body.end(), '\n'));
+  a->line_count = CountLines(a->body);
   if (utf8) {
     const std::string author = gw::Trim(gw::AddressSafeText(gw::DecodeToUtf8(
         gw::CutAtNul(FieldView(msg.header.from_name)), a->charset)));
@@ -287,14 +310,13 @@ bool ConvertMessage(const ExporterConfig& config, const ExportMessage& msg,
   article->signature.start = 0;
   article->signature.line_count = 0;
   article->signature.byte_count = 0;
-  std::string text;
-  if (msg.have_text) {
-    text = msg.text;
-  } else if (!ReadMessageText(msg.file, msg.length, &text, &err)) {
+  std::string read;
+  if (!msg.have_text && !ReadMessageText(msg.file, msg.length, &read, &err)) {
     return gw::Fail(
         failure, kExitHighWaterMark,
         gw::ErrMessage(err, "Error reading input file " + msg.path));
   }
+  const std::string_view text = msg.have_text ? msg.text : read;
   const std::string charset = MessageCharset(text, config.settings);
   ParentData parent = FindParent(
       msg.header, SubjectOf(msg.header, charset), msg.directory,

@@ -23,29 +23,25 @@ int32_t ReadSequence(const std::string& path) {
 
 }  // namespace
 
-void AppendBatchArticle(const ExporterSettings& settings,
-                        const OutgoingArticle& a, std::string* batch) {
-  if (settings.rnews_lines) {
-    batch->append("#! rnews ");
-    batch->append(gw::DecimalText(static_cast<int64_t>(
-        a.header_block.size() + a.body.size() + a.signature.size())));
-    batch->push_back('\n');
-  }
-  batch->append(a.header_block);
-  batch->append(a.body);
-  batch->append(a.signature);
+std::string BatchLine(const ExporterSettings& settings,
+                      const OutgoingArticle& a) {
+  if (!settings.rnews_lines) return "";
+  return "#! rnews " +
+         gw::DecimalText(static_cast<int64_t>(
+             a.header_block.size() + a.body.size() + a.signature.size())) +
+         "\n";
 }
 
 std::string SequenceFile(const ExporterSettings& settings) {
   return settings.ka9q_directory + "SEQUENCE.SEQ";
 }
 
-JournalJob PlanKa9qJob(const ExporterSettings& settings,
-                       const OutgoingArticle& a, Ka9qQueue* queue) {
+Ka9qJob PlanKa9qJob(const ExporterSettings& settings, const OutgoingArticle& a,
+                    Ka9qQueue* queue) {
   const std::string& dir = settings.ka9q_directory;
   if (queue->sequence == 0)
     queue->sequence = ReadSequence(SequenceFile(settings));
-  JournalJob job;
+  Ka9qJob job;
   int64_t size = 0;
   do {
     ++queue->sequence;

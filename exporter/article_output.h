@@ -41,10 +41,10 @@ struct OutgoingArticle {
   std::string_view from_line;
 };
 
-// Appends the article as the batch takes it (with its batch line unless
-// NORNEWS) to *batch.
-void AppendBatchArticle(const ExporterSettings& settings,
-                        const OutgoingArticle& a, std::string* batch);
+// The article's batch line, "#! rnews <bytes>" LF, or "" with NORNEWS:
+// the batch takes the line, then the header block, body and signature.
+std::string BatchLine(const ExporterSettings& settings,
+                      const OutgoingArticle& a);
 
 // The KA9Q queue's next job number: the sequence file read once (0 when it
 // cannot be read), then counted on past every text file in use.
@@ -54,8 +54,14 @@ struct Ka9qQueue {
 
 // The job of one article in the spool directory, numbered on from *queue;
 // its number is claimed with an empty text file.
-JournalJob PlanKa9qJob(const ExporterSettings& settings,
-                       const OutgoingArticle& a, Ka9qQueue* queue);
+struct Ka9qJob {
+  std::string text_path;
+  std::string text;
+  std::string work_path;
+  std::string work;
+};
+Ka9qJob PlanKa9qJob(const ExporterSettings& settings, const OutgoingArticle& a,
+                    Ka9qQueue* queue);
 
 // The sequence file of the spool directory.
 std::string SequenceFile(const ExporterSettings& settings);

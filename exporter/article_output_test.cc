@@ -17,14 +17,9 @@ const OutgoingArticle kArticle{"Path: bbs\nLines: 1\n\n", "Body\n",
 
 TEST(ArticleOutputTest, BatchLineCountsEveryByte) {
   ExporterSettings s;
-  std::string batch = "earlier\n";
-  AppendBatchArticle(s, kArticle, &batch);
-  EXPECT_EQ(batch,
-            "earlier\n#! rnews 33\nPath: bbs\nLines: 1\n\nBody\n-- \nSig\n");
+  EXPECT_EQ(BatchLine(s, kArticle), "#! rnews 33\n");
   s.rnews_lines = false;
-  batch.clear();
-  AppendBatchArticle(s, kArticle, &batch);
-  EXPECT_EQ(batch, "Path: bbs\nLines: 1\n\nBody\n-- \nSig\n");
+  EXPECT_EQ(BatchLine(s, kArticle), "");
 }
 
 TEST(ArticleOutputTest, Ka9qJobsNumberOnPastTextFilesInUse) {
@@ -38,7 +33,7 @@ TEST(ArticleOutputTest, Ka9qJobsNumberOnPastTextFilesInUse) {
   WriteFile(dir / "42.TXT", "in use");
   WriteFile(dir / "43.TXT", "");
   Ka9qQueue queue;
-  const JournalJob job = PlanKa9qJob(s, kArticle, &queue);
+  const Ka9qJob job = PlanKa9qJob(s, kArticle, &queue);
   EXPECT_EQ(job.text_path, s.ka9q_directory + "43.TXT");
   EXPECT_EQ(job.work_path, s.ka9q_directory + "43.WRK");
   EXPECT_EQ(job.text, "Path: bbs\r\nLines: 1\r\n\r\nBody\r\n-- \r\nSig\r\n");

@@ -4,19 +4,36 @@
 
 #include "common/text.h"
 #include "exporter/area_scan.h"
+#include "exporter/byte_scan.h"
 
 namespace ferrit {
 
 namespace {
 
-// Every occurrence of `from` replaced by `to`, again and again until none
-// is left.
-void ReplaceAll(std::string* s, std::string_view from, std::string_view to) {
-  size_t at = 0;
-  while ((at = s->find(from, at)) != std::string::npos) {
-    s->replace(at, from.size(), to);
-    at = at > 0 ? at - 1 : 0;
+// Room for the header lines put into a rewritten text.
+constexpr size_t kHeaderRoom = 512;
+
+// The text up to its first NUL with every LF (and soft return, when 0x8D
+// is one) made a CR and the spaces that stand before a CR removed.
+std::string CrLines(std::string_view raw, bool soft_return) {
+  std::string t;
+  t.reserve(raw.size() + kHeaderRoom);
+  auto may_hold = [soft_return](uint64_t w) {
+    return HasByteBelow(w, '\r' + 1) || (soft_return && HasByte(w, 0x8D));
+  };
+  auto special = [soft_return](uint8_t c) {
+    return c == '\0' || c == '\r' || c == '\n' || (soft_return && c == 0x8D);
+  };
+  size_t i = 0;
+  while (i < raw.size()) {
+    const size_t j = EndOfRun(raw, i, may_hold, special);
+    t.append(raw.substr(i, j - i));
+    if (j == raw.size() || raw[j] == '\0') break;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    t.push_back('\r');
+    i = j + 1;
   }
+  return t;
 }
 
 // 1-based position of the CR that starts the tear line, 0 when none.
@@ -74,18 +91,18 @@ RewrittenText RewriteText(
     const std::function<void(std::string*)>& apply_marker) {
   RewrittenText out;
   std::string& text = out.text;
-  text = gw::CutAtNul(raw);
-  const char soft = in.soft_return ? '\x8d' : '\n';
-  for (char& ch : text) {
-    if (ch == '\n' || ch == soft) ch = '\r';
-  }
-  ReplaceAll(&text, " \r", "\r");
+  text = CrLines(raw, in.soft_return);
   if (in.gated || s.strip_tear) {
     const size_t p = TearPosition(text);
     if (p > 0) {
-      out.tail = text.substr(p);
+      std::string& tail = out.tail;
+      tail = text.substr(p);
       text.resize(p);
-      ReplaceAll(&out.tail, "\r\r", "\r");
+      // Empty lines go: every run of CRs becomes one.
+      tail.erase(
+          std::unique(tail.begin(), tail.end(),
+                      [](char a, char b) { return a == '\r' && b == a; }),
+          tail.end());
     }
   }
   apply_marker(&text);
@@ -122,25 +139,15 @@ gw::StoredMessageHeader RewrittenHeader(const gw::StoredMessageHeader& h) {
   return r;
 }
 
-std::string RewrittenMessage(const gw::StoredMessageHeader& header,
-                             const RewrittenText& rewritten) {
-  std::string bytes;
-  bytes.reserve(gw::StoredMessageHeader::kEncodedLength +
-                rewritten.text.size() + rewritten.tail.size());
-  header.EncodeTo(&bytes);
-  bytes += rewritten.text;
-  bytes += rewritten.tail;
-  return bytes;
+gw::StoredMessageHeader CopyHeader(const gw::StoredMessageHeader& rewritten) {
+  gw::StoredMessageHeader copy = rewritten;
+  copy.reply_to = 0;
+  copy.next_reply = 0;
+  return copy;
 }
 
 void PlanCopies(const CopyContext& c, std::string_view current_newsgroup,
-                std::string_view newsgroups,
-                const gw::StoredMessageHeader& header, std::string_view text,
-                std::vector<JournalRewrite>* copies) {
-  gw::StoredMessageHeader copy = header;
-  copy.reply_to = 0;
-  copy.next_reply = 0;
-  std::string bytes;
+                std::string_view newsgroups, std::vector<std::string>* paths) {
   size_t start = 0;
   while (start <= newsgroups.size()) {
     size_t comma = newsgroups.find(',', start);
@@ -157,11 +164,7 @@ void PlanCopies(const CopyContext& c, std::string_view current_newsgroup,
       ++area.state;
       std::string path = gw::NewMessageFileName(area.directory, area.state);
       if (!host::FileMissing(path)) continue;
-      if (bytes.empty()) {
-        copy.EncodeTo(&bytes);
-        bytes += text;
-      }
-      copies->push_back({std::move(path), bytes});
+      paths->push_back(std::move(path));
       break;
     }
   }

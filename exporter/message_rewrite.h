@@ -39,7 +39,6 @@
 
 #include "common/gateway_log.h"
 #include "common/stored_message.h"
-#include "exporter/export_journal.h"
 #include "exporter/export_message.h"
 #include "exporter/exporter_config.h"
 
@@ -88,19 +87,16 @@ struct CopyContext {
   int* last_file_count;  // the count of the most recent area scan
 };
 
-// The copies of a message (header with reply links cleared, text) into the
-// area of every other configured newsgroup of `newsgroups`, each as the
-// area's next free number, appended to *copies.  The numbers are taken
-// from the areas' states at once, so copies made later in the run do not
-// take them again.
+// The paths of the copies of a message: one in the area of every other
+// configured newsgroup of `newsgroups`, as the area's next free number,
+// appended to *paths.  The numbers are taken from the areas' states at
+// once, so copies made later in the run do not take them again.
 void PlanCopies(const CopyContext& c, std::string_view current_newsgroup,
-                std::string_view newsgroups,
-                const gw::StoredMessageHeader& header, std::string_view text,
-                std::vector<JournalRewrite>* copies);
+                std::string_view newsgroups, std::vector<std::string>* paths);
 
-// The whole new content of a rewritten message: header, text, tail.
-std::string RewrittenMessage(const gw::StoredMessageHeader& header,
-                             const RewrittenText& rewritten);
+// The header of a copy: the rewritten header with its reply links cleared.
+// The copy's text is the rewritten text without the tail.
+gw::StoredMessageHeader CopyHeader(const gw::StoredMessageHeader& rewritten);
 
 }  // namespace ferrit
 

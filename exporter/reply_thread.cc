@@ -1,6 +1,7 @@
 #include "exporter/reply_thread.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/charset.h"
 #include "common/encoded_words.h"
@@ -25,13 +26,27 @@ size_t FindIgnoreCase(std::string_view s, std::string_view needle,
   if (needle.size() > s.size()) return std::string_view::npos;
   if (needle.empty()) return from <= s.size() ? from : std::string_view::npos;
   // Only places holding the needle's first byte, in either case, are
-  // compared in full.
+  // compared in full; memchr finds them, each case's next one kept until
+  // it is passed.
+  const size_t last = s.size() - needle.size();
+  if (from > last) return std::string_view::npos;
+  auto next = [&](char c, size_t at) {
+    const void* p = std::memchr(&s[at], c, last + 1 - at);
+    return p == nullptr ? std::string_view::npos
+                        : size_t(static_cast<const char*>(p) - s.data());
+  };
   const char lower = gw::AsciiLower(needle[0]);
   const char upper = gw::AsciiUpper(needle[0]);
-  for (size_t i = from; i + needle.size() <= s.size(); ++i) {
-    if ((s[i] == lower || s[i] == upper) && SameAt(s, i, needle)) return i;
+  size_t at_lower = next(lower, from);
+  size_t at_upper = upper == lower ? std::string_view::npos : next(upper, from);
+  while (true) {
+    const size_t i = std::min(at_lower, at_upper);
+    if (i == std::string_view::npos) return i;
+    if (SameAt(s, i, needle)) return i;
+    if (i == last) return std::string_view::npos;
+    if (at_lower == i) at_lower = next(lower, i + 1);
+    if (at_upper == i) at_upper = next(upper, i + 1);
   }
-  return std::string_view::npos;
 }
 
 // Every `needle` (case ignored) replaced by `with`; the search goes on after
@@ -164,8 +179,10 @@ ParentData FindParent(const gw::StoredMessageHeader& reply,
                       std::string_view directory,
                       std::string_view board_charset) {
   if (reply.reply_to <= 1) return {};
-  std::string path = gw::MessageFileName(directory, reply.reply_to);
-  if (host::FileMissing(path)) return {};
+  // Named as the area walk names the messages it reads; the host finds
+  // the file whatever the case of its name.
+  const std::string path =
+      std::string(directory) + gw::DecimalText(reply.reply_to) + ".msg";
   host::File f;
   int err = 0;
   if (!host::Open(path, host::OpenMode::kRead, &f, &err)) return {};
