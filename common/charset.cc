@@ -155,17 +155,23 @@ bool IsUndeclaredName(std::string_view upper) {
          upper == "US-ASCII" || upper == "ASCII" || upper == "ANSI_X3.4-1968";
 }
 
+// Copies the run of ASCII bytes that starts at in[i] (every set here keeps
+// ASCII as it is); returns where it ends.
+size_t CopyAscii(std::string_view in, size_t i, std::string* out) {
+  size_t run = i;
+  while (run < in.size() && static_cast<unsigned char>(in[run]) < 0x80) {
+    ++run;
+  }
+  out->append(in.substr(i, run - i));
+  return run;
+}
+
 void DecodeUtf8OrLatin1(TextDecoder* d, std::string_view in, bool last,
                         std::string* out) {
   const ByteTable& latin1 = Latin1Table();
   size_t i = 0;
   while (i < in.size()) {
-    size_t run = i;
-    while (run < in.size() && static_cast<unsigned char>(in[run]) < 0x80) {
-      ++run;
-    }
-    out->append(in.substr(i, run - i));
-    i = run;
+    i = CopyAscii(in, i, out);
     if (i == in.size()) break;
     bool incomplete = false;
     const size_t n = Utf8SequenceLength(in.substr(i), &incomplete);
@@ -186,13 +192,8 @@ void DecodeByTable(const ByteTable& table, std::string_view in,
                    std::string* out) {
   size_t i = 0;
   while (i < in.size()) {
-    size_t run = i;
-    while (run < in.size() && static_cast<unsigned char>(in[run]) < 0x80) {
-      ++run;
-    }
-    out->append(in.substr(i, run - i));
-    for (i = run; i < in.size() && static_cast<unsigned char>(in[i]) >= 0x80;
-         ++i) {
+    for (i = CopyAscii(in, i, out);
+         i < in.size() && static_cast<unsigned char>(in[i]) >= 0x80; ++i) {
       const unsigned char b = static_cast<unsigned char>(in[i]);
       if (table.valid[b]) {
         AppendUtf8(table.cp[b], out);
@@ -263,12 +264,7 @@ void EncodeByTable(const ByteTable& table, std::string_view in,
                    std::string* out) {
   size_t i = 0;
   while (i < in.size()) {
-    size_t run = i;
-    while (run < in.size() && static_cast<unsigned char>(in[run]) < 0x80) {
-      ++run;
-    }
-    out->append(in.substr(i, run - i));
-    i = run;
+    i = CopyAscii(in, i, out);
     if (i == in.size()) break;
     bool incomplete = false;
     size_t n = Utf8SequenceLength(in.substr(i), &incomplete);
@@ -381,11 +377,7 @@ bool SetDecoderCharset(TextDecoder* d, std::string_view charset) {
 void DecodeText(TextDecoder* d, std::string_view piece, bool last,
                 std::string* out) {
   std::string joined;
-  if (!d->held.empty()) {
-    joined = std::move(d->held) + std::string(piece);
-    d->held.clear();
-    piece = joined;
-  }
+  piece = AfterHeld(&d->held, piece, &joined);
   switch (d->mode) {
     case TextDecoder::Mode::kUtf8OrLatin1:
       DecodeUtf8OrLatin1(d, piece, last, out);
@@ -415,11 +407,7 @@ bool SetEncoderCharset(TextEncoder* e, std::string_view charset) {
 void EncodeText(TextEncoder* e, std::string_view utf8, bool last,
                 std::string* out) {
   std::string joined;
-  if (!e->held.empty()) {
-    joined = std::move(e->held) + std::string(utf8);
-    e->held.clear();
-    utf8 = joined;
-  }
+  utf8 = AfterHeld(&e->held, utf8, &joined);
   const size_t whole = last ? utf8.size() : WithoutCutTail(utf8).size();
   e->held.assign(utf8.substr(whole));
   utf8 = utf8.substr(0, whole);

@@ -159,6 +159,14 @@ std::string CutAtNul(std::string_view s) {
   return std::string(p == std::string_view::npos ? s : s.substr(0, p));
 }
 
+std::string_view AfterHeld(std::string* held, std::string_view piece,
+                           std::string* joined) {
+  if (held->empty()) return piece;
+  *joined = std::move(*held) + std::string(piece);
+  held->clear();
+  return *joined;
+}
+
 std::string PrintableOnly(std::string_view s) {
   auto kept = [](unsigned char c) {
     return c == 9 || c == 10 || (c >= 32 && c <= 126);

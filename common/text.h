@@ -76,6 +76,11 @@ bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix);
 
 // The bytes before the first NUL (all of s when it holds none).
 std::string CutAtNul(std::string_view s);
+// For a decoder that streams: the next piece with the bytes `held` back
+// from the last one in front of it.  *held is emptied; the bytes live in
+// *joined when there were any held.
+std::string_view AfterHeld(std::string* held, std::string_view piece,
+                           std::string* joined);
 // Keeps TAB, LF and 32-126; DEL becomes a space; all other bytes are dropped.
 std::string PrintableOnly(std::string_view s);
 // Stops at the first NUL; drops 1-31, ! ( ) , / : ; < = > @, DEL and 128-255.

@@ -132,11 +132,7 @@ void FinishBase64(Base64Decoder* d, std::string* out) {
 void DecodeQuotedPrintable(QuotedPrintableDecoder* d, std::string_view piece,
                            std::string* out) {
   std::string joined;
-  if (!d->held.empty()) {
-    joined = std::move(d->held) + std::string(piece);
-    d->held.clear();
-    piece = joined;
-  }
+  piece = AfterHeld(&d->held, piece, &joined);
   size_t i = 0;
   while (i < piece.size()) {
     const char c = piece[i];
