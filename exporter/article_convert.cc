@@ -146,6 +146,32 @@ std::string SubjectOf(const gw::StoredMessageHeader& header,
       gw::DecodeHeaderText(gw::CutAtNul(FieldView(header.subject)), charset));
 }
 
+// The author's name and address and the From line: in the message's own
+// set for the rewrite and, with CHARSET (`utf8`), with the name as encoded
+// words for the article.
+void SetAuthor(const ExportMessage& msg, bool utf8, Article* a,
+               ArticleSender* sender) {
+  if (utf8) {
+    const std::string author = gw::Trim(gw::AddressSafeText(gw::DecodeToUtf8(
+        gw::CutAtNul(FieldView(msg.header.from_name)), a->charset)));
+    sender->author = ReduceSpaceRuns(author);
+    // The address is ASCII: the name transliterated.
+    sender->user =
+        AddressForm(gw::Trim(gw::AddressSafe(gw::AsciiForm(author))));
+  } else {
+    sender->author = ReduceSpaceRuns(msg.author);
+    sender->user = AddressForm(msg.author);
+  }
+  const std::string address = sender->user + "@" + sender->host;
+  const std::string comment = " (" + sender->author + ")";
+  a->from_line =
+      "From: " + address +
+      (utf8 ? " (" + gw::EncodeFromUtf8(sender->author, a->charset) + ")"
+            : comment);
+  a->article_from_line =
+      utf8 ? "From: " + ArticleFromValue(address + comment) : a->from_line;
+}
+
 }  // namespace
 
 void ConvertText(const ExporterConfig& config, const ExportMessage& msg,
@@ -207,24 +233,9 @@ void ConvertText(const ExporterConfig& config, const ExportMessage& msg,
   }
   FinishLineEnds(&a->body);
   a->line_count = CountLines(a->body);
-  if (utf8) {
-    const std::string author = gw::Trim(gw::AddressSafeText(gw::DecodeToUtf8(
-        gw::CutAtNul(FieldView(msg.header.from_name)), a->charset)));
-    sender->author = ReduceSpaceRuns(author);
-    // The address is ASCII: the name transliterated.
-    sender->user =
-        AddressForm(gw::Trim(gw::AddressSafe(gw::AsciiForm(author))));
-  } else {
-    sender->author = ReduceSpaceRuns(msg.author);
-    sender->user = AddressForm(msg.author);
-  }
-  const std::string address = sender->user + "@" + sender->host;
-  a->from_line = "From: " + address + " (" + own_set(sender->author) + ")";
-  a->article_from_line = a->from_line;
+  SetAuthor(msg, utf8, a, sender);
   a->article_subject = a->subject;
   if (utf8) {
-    a->article_from_line =
-        "From: " + ArticleFromValue(address + " (" + sender->author + ")");
     a->article_subject = gw::EncodeHeaderText(a->subject, 9);
     a->subject = own_set(a->subject);
   }
