@@ -22,7 +22,8 @@ using testing_support::WriteFile;
 // with one inbound file t/in/n holding `batch`.  The run and its tables
 // live on until the next call, as a program's do for its whole run.
 TossRun* NewRun(const TempDir& t, const std::vector<std::string>& areas,
-                const std::string& batch) {
+                const std::string& batch,
+                const gw::BoardCharset* charset = nullptr) {
   struct Tosser {
     TosserConfig config;
     gw::GatewayLog log;
@@ -37,6 +38,7 @@ TossRun* NewRun(const TempDir& t, const std::vector<std::string>& areas,
   SetMTime(t / "in/n", 1700000000);
   TosserConfig& config = tosser->config;
   config.settings.verbose = false;
+  config.settings.charset = charset;
   config.areas.entries = {{"NetMail Area", "", 0, 0},
                           {"Bad Messages Area!", "", 0, 0}};
   for (const std::string& a : areas) {
@@ -67,24 +69,30 @@ int FailBodyWrite(host::Op op, std::string_view path) {
   return ++g_writes == 2 ? host::kErrDiskFull : 0;
 }
 
+// Also with a board character set, whose body goes through the MIME text.
 TEST(InboundFileTest, WriteFailureLeavesNoHalfMessageAndKeepsTheFile) {
-  TempDir t;
-  std::string text = "Newsgroups: comp.a,comp.b\n\n";
-  for (int i = 0; i < 5000; ++i) text += std::string(40, 'x') + "\n";
-  const std::string batch = Batch(text);
-  TossRun* run = NewRun(t, {"a", "b"}, batch);
+  for (const gw::BoardCharset* charset :
+       {static_cast<const gw::BoardCharset*>(nullptr),
+        gw::FindBoardCharset("CP437")}) {
+    TempDir t;
+    std::string text = "Newsgroups: comp.a,comp.b\n\n";
+    for (int i = 0; i < 5000; ++i) text += std::string(40, 'x') + "\n";
+    const std::string batch = Batch(text);
+    TossRun* run = NewRun(t, {"a", "b"}, batch, charset);
 
-  host::SetFaultHook(FailBodyWrite);
-  gw::Failure failure;
-  const bool ok = TossFile(run, t / "in/", "n", &failure);
-  host::SetFaultHook(nullptr);
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(6, failure.exit_code);
-  EXPECT_EQ("(Err = 61) Error while writing message", failure.message);
-  // Only the high-water marks remain; the inbound file is untouched.
-  EXPECT_EQ((std::vector<std::string>{"1.msg"}), ListDir(t / "a"));
-  EXPECT_EQ((std::vector<std::string>{"1.msg"}), ListDir(t / "b"));
-  EXPECT_EQ(batch, ReadFile(t / "in/n"));
+    g_writes = 0;
+    host::SetFaultHook(FailBodyWrite);
+    gw::Failure failure;
+    const bool ok = TossFile(run, t / "in/", "n", &failure);
+    host::SetFaultHook(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(6, failure.exit_code);
+    EXPECT_EQ("(Err = 61) Error while writing message", failure.message);
+    // Only the high-water marks remain; the inbound file is untouched.
+    EXPECT_EQ((std::vector<std::string>{"1.msg"}), ListDir(t / "a"));
+    EXPECT_EQ((std::vector<std::string>{"1.msg"}), ListDir(t / "b"));
+    EXPECT_EQ(batch, ReadFile(t / "in/n"));
+  }
 }
 
 // The messages are on the disk before the inbound file is deleted; when
