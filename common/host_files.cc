@@ -35,6 +35,13 @@ bool WriteAll(int fd, const char* data, size_t n, int* err) {
   return true;
 }
 
+namespace {
+bool g_unnamed_allowed = true;
+}  // namespace
+
+void AllowUnnamedFiles(bool allowed) { g_unnamed_allowed = allowed; }
+bool UnnamedFilesAllowed() { return g_unnamed_allowed; }
+
 }  // namespace internal
 
 namespace {
@@ -113,19 +120,56 @@ void NoteLookup(const std::string& as_written, const std::string& found) {
 
 }  // namespace
 
-bool Open(std::string_view path, OpenMode mode, File* f, int* err,
-          size_t buffer_size) {
-  *err = 0;
+namespace {
+
+// Closes *f when it is open and empties it for a new open of `name`.
+void Reset(File* f, std::string_view name) {
   if (f->fd >= 0) {
     int ignored;
     Close(f, &ignored);
   }
   f->fd = -1;
   f->null_device = false;
-  f->name = std::string(path);
+  f->unnamed = false;
+  f->name = std::string(name);
+  f->host_path.clear();
   f->wbuf.clear();
   f->wused = 0;
   f->unsynced_dir.clear();
+}
+
+}  // namespace
+
+bool OpenUnnamed(std::string_view dir, File* f, int* err, size_t buffer_size) {
+  *err = 0;
+  Reset(f, dir);
+  // An unnamed file is named by linking it through /proc.
+  static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+  if (!linkable || !internal::UnnamedFilesAllowed()) return false;
+  if (int e = InjectedFault(Op::kOpen, dir)) {
+    *err = e;
+    return false;
+  }
+  const std::string hd = dir.empty() ? std::string(".") : HostPath(dir);
+  const int fd = ::open(hd.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // A file system (or an older system) without unnamed files.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
+    *err = errno == ENOENT ? kErrPathNotFound : ErrorFromErrno(errno);
+    return false;
+  }
+  f->fd = fd;
+  f->unnamed = true;
+  f->unsynced_dir = hd;
+  if (buffer_size > 0) f->wbuf.resize(buffer_size);
+  Register(f);
+  return true;
+}
+
+bool Open(std::string_view path, OpenMode mode, File* f, int* err,
+          size_t buffer_size) {
+  *err = 0;
+  Reset(f, path);
   if (path.empty()) {
     *err = kErrBadFileName;
     return false;
@@ -371,6 +415,7 @@ bool Close(File* f, int* err) {
     *err = ErrorFromErrno(errno);
   }
   f->fd = -1;
+  f->unnamed = false;
   f->wbuf.clear();
   f->wused = 0;
   f->unsynced_dir.clear();

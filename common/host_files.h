@@ -43,6 +43,7 @@ struct File {
   bool null_device = false;
   std::string name;        // the path as the user gave it
   std::string host_path;   // where it led on this host
+  bool unnamed = false;    // made by OpenUnnamed and not named yet
   std::vector<char> wbuf;  // write buffer; empty means unbuffered
   size_t wused = 0;
   // Opened with a mode that creates: the directory whose entry for the
@@ -55,6 +56,14 @@ struct File {
 // error number and returns false.
 bool Open(std::string_view path, OpenMode mode, File* f, int* err,
           size_t buffer_size = 0);
+// Opens a new file for writing in directory `dir` (a user path; "" is the
+// current directory) that has no name yet: no one sees it in the directory
+// until RenameOpenFile (common/host_fs.h) names it, and it vanishes when the
+// process ends first, however it ends.  `f->name` is then `dir`.  False with
+// *err 0 when this host or file system cannot make such files (the caller
+// makes a named file instead), with *err set on any other failure.
+bool OpenUnnamed(std::string_view dir, File* f, int* err,
+                 size_t buffer_size = 0);
 // Reads up to n bytes; *got is 0 at the end of the file.
 bool Read(File* f, char* buf, size_t n, size_t* got, int* err);
 // Reads exactly n bytes or fails with 62 (input past end).
@@ -109,6 +118,9 @@ bool IsOpen(const File& f);
 namespace internal {
 // Writes all n bytes to descriptor fd.
 bool WriteAll(int fd, const char* data, size_t n, int* err);
+// Tests take the path of a file system without unnamed files with false.
+void AllowUnnamedFiles(bool allowed);
+bool UnnamedFilesAllowed();
 }  // namespace internal
 
 }  // namespace host

@@ -139,12 +139,24 @@ bool RenameOpenFile(File* f, std::string_view to, int* err) {
   }
   internal::PathNote note;
   std::string ht = internal::HostPathNoting(to, &note);
-  if (!note.listing_current) internal::BeforeRename(f->host_path, ht);
-  if (int e = RenameNoReplace(f->host_path, ht)) {
-    *err = e == EEXIST ? kErrFileExists : ErrorForPath(e, ht);
-    return false;
+  if (f->unnamed) {
+    if (!note.listing_current) BeforeChange(ht);
+    const std::string proc = "/proc/self/fd/" + std::to_string(f->fd);
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, ht.c_str(),
+                 AT_SYMLINK_FOLLOW) != 0) {
+      *err = errno == EEXIST ? kErrFileExists : ErrorForPath(errno, ht);
+      return false;
+    }
+    AfterChange(ht, true);
+    f->unnamed = false;
+  } else {
+    if (!note.listing_current) internal::BeforeRename(f->host_path, ht);
+    if (int e = RenameNoReplace(f->host_path, ht)) {
+      *err = e == EEXIST ? kErrFileExists : ErrorForPath(e, ht);
+      return false;
+    }
+    internal::AfterRename(f->host_path, ht);
   }
-  internal::AfterRename(f->host_path, ht);
   f->name = std::string(to);
   f->host_path = std::move(ht);
   return true;

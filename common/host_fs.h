@@ -23,7 +23,8 @@ bool DeleteFile(std::string_view path, int* err);
 bool RenameFile(std::string_view from, std::string_view to, int* err);
 // RenameFile for a file this run has open (and, as it is open, knows the
 // place of): gives it the name `to`, never replacing a file, with fewer
-// looks at the disk.  The open file keeps its new name.
+// looks at the disk; an unnamed file (OpenUnnamed) is linked under `to`.
+// The open file keeps its new name.
 bool RenameOpenFile(File* f, std::string_view to, int* err);
 // Puts `from` in the place of the existing file `to` in one step, so that at
 // every moment one of the two holds the data.

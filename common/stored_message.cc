@@ -288,6 +288,10 @@ CreateResult CreateMessage(std::string_view directory, int first, int lowest,
   m->temp_path.clear();
   m->number = std::max({first, lowest, 1});
   if (m->number > kHighestMessageNumber) return CreateResult::kAreaFull;
+  if (host::OpenUnnamed(directory, &m->file, err, buffer_size)) {
+    return CreateResult::kCreated;
+  }
+  if (*err != 0) return CreateResult::kFailed;
   for (int tries = 0; tries < kTempNameTries; ++tries) {
     std::string path = TempMessagePath(directory);
     if (host::Open(path, host::OpenMode::kCreateNew, &m->file, err,

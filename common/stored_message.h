@@ -183,24 +183,28 @@ HighWaterMarkResult EnsureHighWaterMark(std::string_view directory,
 //
 // A new message becomes visible under its number only once it is complete,
 // so that no reader, and no numbering, ever meets an empty or cut message,
-// whenever its writer is killed.  It is written under a temporary name in
-// its area,
+// whenever its writer is killed.  It is written as a file without a name in
+// its area (common/host_files.h), which vanishes when its writer dies, and
+// then linked as "<number>.msg" in one step that never replaces a file
+// (common/host_fs.h), taking the next number when another program has taken
+// that one meanwhile.  Where the file system cannot make files without a
+// name, the message is written under a temporary name instead,
 //
 //   ".msg-" <process id> "-" <count> ".tmp"
 //
 // hidden, and never "*.msg", so no reader or tosser and no numbering takes
-// it; then it is renamed to "<number>.msg" in one step that never replaces
-// a file (common/host_fs.h), taking the next number when another program
-// has taken that one meanwhile.  The writer holds a lock on the temporary
-// file while it writes; one that no writer holds is what a killed writer
-// left behind, and RemoveAbandonedMessages deletes it.
+// it, and renamed to its number the same way.  The writer holds a lock on
+// the temporary file while it writes; one that no writer holds is what a
+// killed writer left behind, and RemoveAbandonedMessages deletes it.
 
 // A message being written.  Holds an open file: must stay in place.
 struct NewMessage {
   host::File file;
   std::string directory;
-  std::string temp_path;  // "" once the message has its number or is gone
-  int number = 0;         // the number it is to get; then the one it got
+  // Its temporary name, where it has one; "" once the message has its
+  // number or is gone.
+  std::string temp_path;
+  int number = 0;  // the number it is to get; then the one it got
 };
 
 enum class CreateResult {

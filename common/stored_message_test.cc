@@ -145,6 +145,13 @@ TEST(FindHighestMessageTest, Names) {
   EXPECT_EQ(0, highest);
 }
 
+// For a test's life, messages are made as on a file system without files
+// that have no name: under temporary names.
+struct NamedFilesOnly {
+  explicit NamedFilesOnly(bool on) { host::internal::AllowUnnamedFiles(!on); }
+  ~NamedFilesOnly() { host::internal::AllowUnnamedFiles(true); }
+};
+
 // Writes `text` into a new message of `dir` that is to get `first`.
 CreateResult NewMessageWith(const std::string& dir, int first, int lowest,
                             const std::string& text, int* number) {
@@ -160,43 +167,50 @@ CreateResult NewMessageWith(const std::string& dir, int first, int lowest,
 }
 
 TEST(StoredMessageTest, EmptyEchoArea) {
-  TempDir t;
-  const std::string dir = t.path + "/";
-  int highest = -1;
-  EXPECT_EQ(ListResult::kNothingFound, FindHighestMessage(dir, &highest));
-  int err = 0;
-  EXPECT_EQ(HighWaterMarkResult::kWritten, Ensure(dir, &err));
-  EXPECT_EQ(ExpectedHighWaterMark(), ReadFile(t / "1.msg"));
+  for (bool named : {false, true}) {
+    NamedFilesOnly mode(named);
+    TempDir t;
+    const std::string dir = t.path + "/";
+    int highest = -1;
+    EXPECT_EQ(ListResult::kNothingFound, FindHighestMessage(dir, &highest));
+    int err = 0;
+    EXPECT_EQ(HighWaterMarkResult::kWritten, Ensure(dir, &err));
+    EXPECT_EQ(ExpectedHighWaterMark(), ReadFile(t / "1.msg"));
 
-  NewMessage m;
-  ASSERT_EQ(CreateResult::kCreated,
-            CreateMessage(dir, highest + 1, 2, &m, &err));
-  EXPECT_EQ(2, m.number);
-  StoredMessageHeader h;
-  SetField(&h.from_name, "A");
-  ASSERT_TRUE(WriteHeader(&m.file, h, &err));
-  ASSERT_TRUE(host::Write(&m.file, "Hello\r", &err));
-  // Not visible under its number, nor to the numbering, while unfinished.
-  const std::vector<std::string> writing = ListDir(t.path, true);
-  ASSERT_EQ(2u, writing.size());
-  EXPECT_TRUE(writing[0].starts_with(".msg-") && writing[0].ends_with(".tmp"))
-      << writing[0];
-  EXPECT_EQ("1.msg", writing[1]);
-  EXPECT_EQ(ListResult::kListed, FindHighestMessage(dir, &highest));
-  EXPECT_EQ(1, highest);
-  ASSERT_EQ(CreateResult::kCreated, FinishMessage(&m, &err));
-  EXPECT_EQ(2, m.number);
-  EXPECT_FALSE(host::IsOpen(m.file));
-  EXPECT_EQ(196u, ReadFile(t / "2.msg").size());
-  // New message files get the lower-case names the tossers of this host
-  // look for.
-  EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
-            ListDir(t.path, true));
+    NewMessage m;
+    ASSERT_EQ(CreateResult::kCreated,
+              CreateMessage(dir, highest + 1, 2, &m, &err));
+    EXPECT_EQ(2, m.number);
+    StoredMessageHeader h;
+    SetField(&h.from_name, "A");
+    ASSERT_TRUE(WriteHeader(&m.file, h, &err));
+    ASSERT_TRUE(host::Write(&m.file, "Hello\r", &err));
+    // Not visible under its number, nor to the numbering, while unfinished:
+    // without a name, or under a hidden temporary one.
+    const std::vector<std::string> writing = ListDir(t.path, true);
+    ASSERT_EQ(named ? 2u : 1u, writing.size());
+    if (named) {
+      EXPECT_TRUE(writing[0].starts_with(".msg-") &&
+                  writing[0].ends_with(".tmp"))
+          << writing[0];
+    }
+    EXPECT_EQ("1.msg", writing.back());
+    EXPECT_EQ(ListResult::kListed, FindHighestMessage(dir, &highest));
+    EXPECT_EQ(1, highest);
+    ASSERT_EQ(CreateResult::kCreated, FinishMessage(&m, &err));
+    EXPECT_EQ(2, m.number);
+    EXPECT_FALSE(host::IsOpen(m.file));
+    EXPECT_EQ(196u, ReadFile(t / "2.msg").size());
+    // New message files get the lower-case names the tossers of this host
+    // look for.
+    EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}),
+              ListDir(t.path, true));
 
-  // The next run finds the area as it was left.
-  EXPECT_EQ(ListResult::kListed, FindHighestMessage(dir, &highest));
-  EXPECT_EQ(2, highest);
-  EXPECT_EQ(HighWaterMarkResult::kKept, Ensure(dir, &err));
+    // The next run finds the area as it was left.
+    EXPECT_EQ(ListResult::kListed, FindHighestMessage(dir, &highest));
+    EXPECT_EQ(2, highest);
+    EXPECT_EQ(HighWaterMarkResult::kKept, Ensure(dir, &err));
+  }
 }
 
 TEST(StoredMessageTest, EmptyNetmailAreaThroughADrive) {
@@ -240,42 +254,51 @@ TEST(StoredMessageTest, ExistingFirstMessage) {
 }
 
 TEST(CreateMessageTest, PassesOverTakenNames) {
-  TempDir t;
-  const std::string dir = t.path + "/";
-  WriteFile(t / "19.MSG", "x");
-  MakeDirs(t / "20.MSG");
-  WriteFile(t / "21.msg", "keep");
-  int number = 0;
-  ASSERT_EQ(CreateResult::kCreated, NewMessageWith(dir, 20, 2, "new", &number));
-  EXPECT_EQ(22, number);
-  EXPECT_EQ("keep", ReadFile(t / "21.msg"));
-  EXPECT_EQ("new", ReadFile(t / "22.msg"));
-  EXPECT_EQ((std::vector<std::string>{"19.MSG", "20.MSG", "21.msg", "22.msg"}),
-            ListDir(t.path, true));
+  for (bool named : {false, true}) {
+    NamedFilesOnly mode(named);
+    TempDir t;
+    const std::string dir = t.path + "/";
+    WriteFile(t / "19.MSG", "x");
+    MakeDirs(t / "20.MSG");
+    WriteFile(t / "21.msg", "keep");
+    int number = 0;
+    ASSERT_EQ(CreateResult::kCreated,
+              NewMessageWith(dir, 20, 2, "new", &number));
+    EXPECT_EQ(22, number);
+    EXPECT_EQ("keep", ReadFile(t / "21.msg"));
+    EXPECT_EQ("new", ReadFile(t / "22.msg"));
+    EXPECT_EQ(
+        (std::vector<std::string>{"19.MSG", "20.MSG", "21.msg", "22.msg"}),
+        ListDir(t.path, true));
 
-  // A first number below the lowest allowed one starts at the lowest.
-  ASSERT_EQ(CreateResult::kCreated, NewMessageWith(dir, 0, 2, "low", &number));
-  EXPECT_EQ(2, number);
+    // A first number below the lowest allowed one starts at the lowest.
+    ASSERT_EQ(CreateResult::kCreated,
+              NewMessageWith(dir, 0, 2, "low", &number));
+    EXPECT_EQ(2, number);
+  }
 }
 
 // Another program writes 5.MSG while this message is being written: the
 // message takes 6 and the other one is left as it was.
 TEST(CreateMessageTest, NumberTakenWhileWriting) {
-  TempDir t;
-  WriteFile(t / "4.MSG", "x");
-  int highest = 0;
-  FindHighestMessage(t.path + "/", &highest);
-  NewMessage m;
-  int err = 0;
-  ASSERT_EQ(CreateResult::kCreated,
-            CreateMessage(t.path + "/", highest + 1, 2, &m, &err));
-  EXPECT_EQ(5, m.number);
-  host::Write(&m.file, "mine", &err);
-  WriteFile(t / "5.MSG", "other");
-  ASSERT_EQ(CreateResult::kCreated, FinishMessage(&m, &err));
-  EXPECT_EQ(6, m.number);
-  EXPECT_EQ("other", ReadFile(t / "5.MSG"));
-  EXPECT_EQ("mine", ReadFile(t / "6.msg"));
+  for (bool named : {false, true}) {
+    NamedFilesOnly mode(named);
+    TempDir t;
+    WriteFile(t / "4.MSG", "x");
+    int highest = 0;
+    FindHighestMessage(t.path + "/", &highest);
+    NewMessage m;
+    int err = 0;
+    ASSERT_EQ(CreateResult::kCreated,
+              CreateMessage(t.path + "/", highest + 1, 2, &m, &err));
+    EXPECT_EQ(5, m.number);
+    host::Write(&m.file, "mine", &err);
+    WriteFile(t / "5.MSG", "other");
+    ASSERT_EQ(CreateResult::kCreated, FinishMessage(&m, &err));
+    EXPECT_EQ(6, m.number);
+    EXPECT_EQ("other", ReadFile(t / "5.MSG"));
+    EXPECT_EQ("mine", ReadFile(t / "6.msg"));
+  }
 }
 
 TEST(CreateMessageTest, NumbersRunOut) {
@@ -330,27 +353,31 @@ TEST(CreateMessageTest, FailuresComeBackAtOnce) {
       {0, host::kErrDiskFull},
   };
   for (const Case& c : cases) {
-    TempDir t;
-    g_opens = 0;
-    g_fail_open = c.open_error;
-    g_fail_rename = c.rename_error;
-    host::SetFaultHook(CountAndFail);
-    NewMessage m;
-    int err = 0;
-    CreateResult r = CreateMessage(t.path + "/", 7, 2, &m, &err);
-    if (r == CreateResult::kCreated) r = FinishMessage(&m, &err);
-    host::SetFaultHook(nullptr);
-    EXPECT_EQ(CreateResult::kFailed, r);
-    EXPECT_EQ(c.open_error + c.rename_error, err);
-    EXPECT_EQ(1, g_opens);
-    EXPECT_EQ(7, m.number);
-    EXPECT_TRUE(ListDir(t.path, true).empty());
+    for (bool named : {false, true}) {
+      NamedFilesOnly mode(named);
+      TempDir t;
+      g_opens = 0;
+      g_fail_open = c.open_error;
+      g_fail_rename = c.rename_error;
+      host::SetFaultHook(CountAndFail);
+      NewMessage m;
+      int err = 0;
+      CreateResult r = CreateMessage(t.path + "/", 7, 2, &m, &err);
+      if (r == CreateResult::kCreated) r = FinishMessage(&m, &err);
+      host::SetFaultHook(nullptr);
+      EXPECT_EQ(CreateResult::kFailed, r);
+      EXPECT_EQ(c.open_error + c.rename_error, err);
+      EXPECT_EQ(1, g_opens);
+      EXPECT_EQ(7, m.number);
+      EXPECT_TRUE(ListDir(t.path, true).empty());
+    }
   }
 }
 
-// What a killed writer left is removed; a message still being written (its
-// writer holds it) is not.
+// What a killed writer left under a temporary name is removed; a message
+// still being written (its writer holds it) is not.
 TEST(CreateMessageTest, AbandonedMessagesAreRemoved) {
+  NamedFilesOnly mode(true);
   TempDir t;
   const std::string dir = t.path + "/";
   WriteFile(t / ".msg-99999-1.tmp", "cut");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "common/test_support.h"
@@ -111,12 +110,12 @@ TEST(InboundFileTest, MessagesAreSyncedBeforeTheInboundFileIsDeleted) {
       ok = TossFile(run, t / "in/", "n", &failure);
       ops = record.ops();
     }
-    // The high-water mark and the message, each renamed from its temporary
-    // name once complete.
-    const std::regex temp("\\.msg-[0-9]+-[0-9]+\\.tmp$");
-    for (std::string& op : ops) op = std::regex_replace(op, temp, "TEMP");
-    const std::vector<std::string> renames(2, "rename " + (t / "a/TEMP"));
-    std::vector<std::string> expected = renames;
+    // The high-water mark and the message, each given its name once
+    // complete (linked, or renamed from a temporary name).
+    for (std::string& op : ops) {
+      if (op.starts_with("rename " + (t / "a/"))) op = "named in a";
+    }
+    std::vector<std::string> expected(2, "named in a");
     expected.push_back("sync " + (t / "a/"));
     if (sync_error == 0) {
       EXPECT_TRUE(ok);
@@ -134,10 +133,12 @@ TEST(InboundFileTest, MessagesAreSyncedBeforeTheInboundFileIsDeleted) {
 
 int g_create_error = 0;
 int g_creates = 0;
-// Fails the creation of every message in area a.
+// Fails the creation of every message in area a (unnamed, or under a
+// temporary name).
 int FailCreates(host::Op op, std::string_view path) {
   if (op != host::Op::kOpen ||
-      path.find("/a/.msg-") == std::string_view::npos) {
+      (!path.ends_with("/a/") &&
+       path.find("/a/.msg-") == std::string_view::npos)) {
     return 0;
   }
   ++g_creates;
